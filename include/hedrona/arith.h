@@ -1,0 +1,159 @@
+// Values, their arithmetic, the exception stack and the error report.
+//
+// Every number of the library is a Value. Only the checked product and the
+// checked magnitude detect leaving the 64-bit range (they raise
+// overflow_error); every other operation wraps modulo 2^64 and never traps.
+// Algorithm code goes through the helpers below rather than raw operators, so
+// that a wider integer type is a change to this header only.
+#ifndef HEDRONA_ARITH_H
+#define HEDRONA_ARITH_H
+
+#include <cstdint>
+#include <cstdio>
+
+typedef long Value;
+static_assert(sizeof(Value) == 8 && sizeof(long) == 8, "Value must be the 64-bit type printed by %ld");
+
+#define VALUE_MIN ((Value)INT64_MIN)
+#define VALUE_MAX ((Value)INT64_MAX)
+
+// ---- plain (wrapping, never trapping) arithmetic --------------------------
+
+inline Value value_add(Value a, Value b) { return (Value)((uint64_t)a + (uint64_t)b); }
+inline Value value_sub(Value a, Value b) { return (Value)((uint64_t)a - (uint64_t)b); }
+inline Value value_neg(Value a) { return (Value)(0 - (uint64_t)a); }
+inline Value value_mul(Value a, Value b) { return (Value)((uint64_t)a * (uint64_t)b); }
+// r + a*b and r - a*b, wrapping.
+inline Value value_addmul(Value r, Value a, Value b) { return value_add(r, value_mul(a, b)); }
+inline Value value_submul(Value r, Value a, Value b) { return value_sub(r, value_mul(a, b)); }
+// Truncating division: by 0 gives 0, VALUE_MIN / -1 gives VALUE_MIN.
+inline Value value_div(Value a, Value b) {
+  if (b == 0) return 0;
+  if (b == -1) return value_neg(a);
+  return a / b;
+}
+// Remainder with the sign of the dividend: by 0 gives a, by -1 gives 0.
+inline Value value_mod(Value a, Value b) {
+  if (b == 0) return a;
+  if (b == -1) return 0;
+  return a % b;
+}
+// Magnitude, wrapping (|VALUE_MIN| stays VALUE_MIN).
+inline Value value_abs(Value a) { return a < 0 ? value_neg(a) : a; }
+inline int value_sign(Value a) { return (a > 0) - (a < 0); }
+
+// ---- exception codes and stack --------------------------------------------
+
+enum {
+  overflow_error = 1,
+  simplex_arithmetic_error = 2,
+  user_exception_error = 4,
+  parser_exception_error = 8,
+  timeout_error = 16,
+  all_exceptions_mask = -1
+};
+
+#define EXCEPTION_STACK_CAPACITY 64
+
+// The saved "execution context" of a protected region. Resuming it means
+// unwinding (with a C++ exception) to the frame that holds the entry of this
+// index, which then runs its handler.
+struct ExceptionContext {
+  int index;
+};
+
+struct ExceptionEntry {
+  int what;
+  ExceptionContext context;
+  const char *function;
+  const char *file;
+  int line;
+};
+
+typedef void (*exception_callback)(const char *file, const char *function, int line);
+
+extern int exception_trace_mask;
+extern int last_thrown_code;
+extern int Pol_status;
+
+const char *get_exception_name(int code);
+void set_exception_callbacks(exception_callback push, exception_callback pop);
+void set_exception_callbacks_with_mask(int mask, exception_callback push, exception_callback pop);
+void dump_exception_stack_to_file(FILE *out);
+void dump_exception_stack(void);
+ExceptionContext *push_exception_on_stack(int what, const char *function, const char *file, int line);
+void pop_exception_from_stack(int what, const char *function, const char *file, int line);
+[[noreturn]] void throw_exception(int what, const char *function, const char *file, int line);
+
+// Number of open protected regions (depth of the exception stack).
+int exception_stack_depth(void);
+
+// The unwinding object thrown by throw_exception. It is deliberately not a
+// std::exception: only the protected regions below catch it.
+struct HedronaUnwind {
+  int index;
+};
+
+// A protected region:
+//
+//   CATCH(all_exceptions_mask) {
+//     ...work...
+//     UNCATCH(all_exceptions_mask);    // on every normal way out
+//   } HANDLER {
+//     ...release what RAII does not...
+//     RETHROW();
+//   } END_CATCH
+//
+// The handler runs in the frame of the function that opened the region, after
+// the entry has left the stack; unwinding runs the destructors of everything
+// in between, so working storage held by RAII owners cannot leak.
+#define CATCH(what)                                                                               \
+  {                                                                                               \
+    const int hedrona_catch_index_ = push_exception_on_stack((what), __func__, __FILE__, __LINE__)->index; \
+    bool hedrona_caught_ = false;                                                                 \
+    try
+#define HANDLER                                                 \
+  catch (const HedronaUnwind &hedrona_unwind_) {                \
+    if (hedrona_unwind_.index != hedrona_catch_index_) throw;  \
+    hedrona_caught_ = true;                                     \
+  }                                                             \
+  if (hedrona_caught_)
+#define END_CATCH }
+#define UNCATCH(what) pop_exception_from_stack((what), __func__, __FILE__, __LINE__)
+#define THROW(what) throw_exception((what), __func__, __FILE__, __LINE__)
+#define RETHROW() throw_exception(last_thrown_code, __func__, __FILE__, __LINE__)
+
+// ---- checked operations ---------------------------------------------------
+
+// result = a * b, or overflow_error raised from (function, file, line). The
+// test |a| >= floor((2^63-1)/|b|) is conservative on purpose and the operand
+// order matters.
+inline Value value_mul_checked_at(Value a, Value b, const char *function, const char *file, int line) {
+  if (a == 0 || b == 0) return 0;
+  // Both operands within 32 bits: the conservative test cannot fire.
+  if ((uint64_t)a + 0x80000000u < 0x100000000u && (uint64_t)b + 0x80000000u < 0x100000000u)
+    return a * b;
+  if (a == VALUE_MIN || b == VALUE_MIN) throw_exception(overflow_error, function, file, line);
+  Value A = a < 0 ? -a : a;
+  Value B = b < 0 ? -b : b;
+  if (A >= VALUE_MAX / B) throw_exception(overflow_error, function, file, line);
+  return a * b;
+}
+
+inline Value value_abs_checked_at(Value a, const char *function, const char *file, int line) {
+  if (a < 0) {
+    if (a == VALUE_MIN) throw_exception(overflow_error, function, file, line);
+    return -a;
+  }
+  return a;
+}
+
+#define value_mul_checked(result, a, b) ((result) = value_mul_checked_at((a), (b), __func__, __FILE__, __LINE__))
+#define value_abs_checked(result, a) ((result) = value_abs_checked_at((a), __func__, __FILE__, __LINE__))
+
+// ---- error report ---------------------------------------------------------
+
+// Sets Pol_status to 1 and writes "?function: message" on standard error.
+void errormsg1(const char *function, const char *code, const char *message);
+
+#endif

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "testing.h"
+TEST(Smoke, Builds) { EXPECT_EQ(value_add(1, 2), 3); }

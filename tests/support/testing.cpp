@@ -1,0 +1,58 @@
+#include "testing.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace testing_support {
+
+MatrixPtr make_matrix(const Rows &rows, unsigned columns) {
+  MatrixPtr m(Matrix_Alloc((unsigned)rows.size(), columns));
+  for (size_t i = 0; i < rows.size(); i++)
+    for (unsigned j = 0; j < columns && j < rows[i].size(); j++) m->p[i][j] = rows[i][j];
+  return m;
+}
+
+Rows matrix_rows(const Matrix *m) {
+  Rows rows;
+  for (unsigned i = 0; i < m->NbRows; i++) rows.emplace_back(m->p[i], m->p[i] + m->NbColumns);
+  return rows;
+}
+
+std::string capture_stderr(const std::function<void()> &fn) {
+  fflush(stderr);
+  FILE *tmp = tmpfile();
+  int saved = dup(2);
+  dup2(fileno(tmp), 2);
+  fn();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  rewind(tmp);
+  int c;
+  while ((c = fgetc(tmp)) != EOF) text.push_back((char)c);
+  fclose(tmp);
+  return text;
+}
+
+FILE *text_stream(const std::string &text) {
+  FILE *f = tmpfile();
+  fwrite(text.data(), 1, text.size(), f);
+  rewind(f);
+  return f;
+}
+
+std::string print_to_string(const std::function<void(FILE *)> &fn) {
+  FILE *f = tmpfile();
+  fn(f);
+  fflush(f);
+  rewind(f);
+  std::string text;
+  int c;
+  while ((c = fgetc(f)) != EOF) text.push_back((char)c);
+  fclose(f);
+  return text;
+}
+
+}  // namespace testing_support

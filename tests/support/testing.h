@@ -1,0 +1,40 @@
+// Helpers shared by the library's tests.
+#ifndef HEDRONA_TESTS_TESTING_H
+#define HEDRONA_TESTS_TESTING_H
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hedrona/matrix.h"
+
+namespace testing_support {
+
+using Row = std::vector<Value>;
+using Rows = std::vector<Row>;
+
+struct MatrixDeleter {
+  void operator()(Matrix *m) const {
+    if (m) Matrix_Free(m);
+  }
+};
+using MatrixPtr = std::unique_ptr<Matrix, MatrixDeleter>;
+
+// A new matrix holding rows (all of the given width).
+MatrixPtr make_matrix(const Rows &rows, unsigned columns);
+Rows matrix_rows(const Matrix *m);
+
+// Runs fn with standard error sent to a file and returns what it wrote.
+std::string capture_stderr(const std::function<void()> &fn);
+
+// A readable stream over text; fclose it when done.
+FILE *text_stream(const std::string &text);
+
+// Everything written to a stream by fn(stream).
+std::string print_to_string(const std::function<void(FILE *)> &fn);
+
+}  // namespace testing_support
+
+#endif
