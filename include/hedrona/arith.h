@@ -156,4 +156,21 @@ inline Value value_abs_checked_at(Value a, const char *function, const char *fil
 // Sets Pol_status to 1 and writes "?function: message" on standard error.
 void errormsg1(const char *function, const char *code, const char *message);
 
+// ---- integer helpers ------------------------------------------------------
+//
+// Each writes its result through the last argument and raises overflow_error
+// from its own name when a checked product or magnitude leaves the range.
+
+// Greatest common divisor by Euclid on the signed values; never negative,
+// Gcd(0, 0) = 0. Raises only for a magnitude of -2^63 (Gcd(0, -2^63)).
+void Gcd(Value a, Value b, Value *result);
+// n! (1 for n <= 0); 21! raises.
+void Factorial(int n, Value *result);
+// n over p for p in 0..n, as (n-m+1)...n / m! with m = min(p, n-p).
+void Binomial(int n, int p, Value *result);
+// n over p as n(n-1)...(p+1) / (n-p)!; 1 when n <= p. The descending product
+// is formed before any division, so it raises long before the coefficient
+// itself stops fitting (CNP(62, 31) raises).
+void CNP(int n, int p, Value *result);
+
 #endif

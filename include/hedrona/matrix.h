@@ -87,4 +87,43 @@ void Matrix_Read_Input_File(Matrix *matrix, FILE *in);
 // header asking for more is refused rather than allocated.
 #define MATRIX_READ_MAX_VALUES (1 << 26)
 
+// ---- Hermite forms, inverses and products -----------------------------------
+//
+// Checked products and magnitudes raise overflow_error from the function that
+// performs them; the matrices are then left partly transformed and stay with
+// their owners.
+
+// Brings H (n x m) to row Hermite form in place by unimodular row operations:
+// in each pivot column the pivot is positive, the entries below it are 0 and
+// those above it lie in [0, pivot). Each operation is applied to the rows of U
+// (n x n, identity on entry) and its inverse to the rows of Q (n x n, identity
+// on entry), so that U.H0 = H and Q ends as the transpose of U^-1. U and Q may
+// be null.
+void hermite(Matrix *H, Matrix *U, Matrix *Q);
+// New *H = U.A in row Hermite form, *U unimodular, *Q = U^-1 (so A = Q.H). U
+// and Q may be null. After a failed allocation, the outputs not made are null
+// and those made belong to the caller.
+void DomRightHermite(const Matrix *A, Matrix **H, Matrix **U, Matrix **Q);
+// The column form: new *H = A.U (pivots positive, zero to the right of each
+// pivot in its row, in [0, pivot) to the left), *U unimodular m x m, *Q = U^-1.
+void DomLeftHermite(const Matrix *A, Matrix **H, Matrix **Q, Matrix **U);
+// M^-1 of a square k x k M as k rows with their own denominators: row j of
+// the inverse is MInv[j][0..k-1] / MInv[j][k] (MInv is k x (k+1), denominator
+// positive, row reduced). Returns 0 when M is singular or not square. M is
+// used as working storage and left diagonal.
+int MatInverse(Matrix *M, Matrix *MInv);
+// d.M^-1 (k x k) for the least d making it integral; d is not returned.
+// Returns 0 when M is singular or not square. M is used as working storage and
+// left diagonal, holding each row's denominator.
+int Matrix_Inverse(Matrix *M, Matrix *MInv);
+// S = X.P, where P and S hold rational rows in the MatInverse layout (last
+// column the denominator). S has P's column count and X's row count.
+void rat_prodmat(Matrix *S, const Matrix *X, const Matrix *P);
+// C = A.B (plain arithmetic); C must already have the product's shape.
+void Matrix_Product(const Matrix *A, const Matrix *B, Matrix *C);
+// p2 = M.p1 (p2 has M's row count).
+void Matrix_Vector_Product(const Matrix *M, const Value *p1, Value *p2);
+// p2 = p1.M (p2 has M's column count).
+void Vector_Matrix_Product(const Value *p1, const Matrix *M, Value *p2);
+
 #endif
