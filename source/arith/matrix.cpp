@@ -100,8 +100,9 @@ void Matrix_Read_Input_File(Matrix *matrix, FILE *in) {
   char line[1024];
   for (unsigned row = 0; row < matrix->NbRows;) {
     if (!read_line(in, line)) {
-      // The rows that the input does not hold stay 0.
-      errormsg1("Matrix_Read", "baddim", "not enough rows");
+      // The rows that the input does not hold stay 0; rows without columns
+      // lose nothing.
+      if (matrix->NbColumns > 0) errormsg1("Matrix_Read", "baddim", "not enough rows");
       return;
     }
     if (is_blank_or_comment(line)) continue;

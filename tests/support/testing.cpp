@@ -8,14 +8,15 @@ namespace testing_support {
 
 MatrixPtr make_matrix(const Rows &rows, unsigned columns) {
   MatrixPtr m(Matrix_Alloc((unsigned)rows.size(), columns));
-  for (size_t i = 0; i < rows.size(); i++)
+  for (size_t i = 0; i < rows.size() && columns > 0; i++)
     for (unsigned j = 0; j < columns && j < rows[i].size(); j++) m->p[i][j] = rows[i][j];
   return m;
 }
 
 Rows matrix_rows(const Matrix *m) {
   Rows rows;
-  for (unsigned i = 0; i < m->NbRows; i++) rows.emplace_back(m->p[i], m->p[i] + m->NbColumns);
+  for (unsigned i = 0; i < m->NbRows; i++)
+    rows.push_back(m->NbColumns == 0 ? Row{} : Row(m->p[i], m->p[i] + m->NbColumns));
   return rows;
 }
 
