@@ -1,0 +1,181 @@
+// Set operations on domains: inclusion, insertion, intersection, union,
+// difference and convex hull.
+#include "domain_list.h"
+#include "holders.h"
+
+using namespace hedrona_kernel;
+
+int Polyhedron_Contains(Polyhedron *P1, Polyhedron *P2) {
+  Polyhedron_Complete(P1, POLY_NEED_FACETS);
+  Polyhedron_Complete(P1, POLY_NEED_VERTICES);
+  Polyhedron_Complete(P2, POLY_NEED_FACETS);
+  Polyhedron_Complete(P2, POLY_NEED_VERTICES);
+  const unsigned n = P1->Dimension;
+  for (unsigned i = 0; i < P1->NbConstraints; i++) {
+    const Value *c = P1->Constraints[i];
+    for (unsigned j = 0; j < P2->NbRays; j++) {
+      const Value *r = P2->Rays[j];
+      Value s = 0;
+      for (unsigned k = 1; k <= n + 1; k++) s = value_addmul(s, c[k], r[k]);
+      if (s < 0) return 0;
+      if (s != 0 && (c[0] == 0 || r[0] == 0)) return 0;
+    }
+  }
+  return 1;
+}
+
+namespace {
+
+// The pieces of Domain_AddPolyhedron's walk. Should an exception leave the
+// walk (completing a member in place can raise), every piece is released.
+struct InsertionWalk {
+  Polyhedron *P;
+  Polyhedron *rest;
+  DomainList kept;
+  Polyhedron *kept_tail = nullptr;
+  ~InsertionWalk() {
+    Polyhedron_Free(P);
+    Domain_Free(rest);
+  }
+  void keep(Polyhedron *p) {
+    if (kept_tail)
+      kept_tail->next = p;
+    else
+      kept.reset(p);
+    kept_tail = p;
+  }
+};
+
+}  // namespace
+
+Polyhedron *Domain_AddPolyhedron(Polyhedron *P, Polyhedron *D) {
+  if (!P) return D;
+  if (!D) return P;
+  if (emptyQ(P)) {
+    Polyhedron_Free(P);
+    return D;
+  }
+  // An empty member stands for an empty domain: drop it. (A well-formed
+  // domain holds one only when it is the sole member; dropping each keeps
+  // whatever may follow instead of losing it.)
+  while (D && emptyQ(D)) {
+    Polyhedron *next = D->next;
+    Polyhedron_Free(D);
+    D = next;
+  }
+  if (!D) return P;
+  InsertionWalk walk{P, D, {}};
+  while (walk.rest) {
+    Polyhedron *p = walk.rest;
+    walk.rest = p->next;
+    p->next = nullptr;
+    if (Polyhedron_Contains(walk.P, p)) {
+      Polyhedron_Free(p);
+      continue;
+    }
+    walk.keep(p);
+    if (Polyhedron_Contains(p, walk.P)) {
+      Polyhedron_Free(walk.P);
+      walk.P = nullptr;
+      p->next = walk.rest;
+      walk.rest = nullptr;
+      return walk.kept.release();
+    }
+  }
+  walk.keep(walk.P);
+  walk.P = nullptr;
+  return walk.kept.release();
+}
+
+namespace {
+
+bool same_dimension(Polyhedron *D1, Polyhedron *D2, const char *function) {
+  if (D1->Dimension == D2->Dimension) return true;
+  errormsg1(function, "diffdim", "operation on different dimensions");
+  return false;
+}
+
+Polyhedron *empty_if_none(Polyhedron *R, unsigned dimension) { return R ? R : Empty_Polyhedron(dimension); }
+
+Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
+
+}  // namespace
+
+Polyhedron *DomainIntersection(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
+  if (!D1 || !D2) return nullptr;
+  if (!same_dimension(D1, D2, "DomainIntersection")) return nullptr;
+  DomainList R;
+  for (Polyhedron *p1 = D1; p1; p1 = p1->next)
+    for (Polyhedron *p2 = D2; p2; p2 = p2->next)
+      R.add(AddConstraints(first_row(p2->Constraints, p2->NbConstraints), p2->NbConstraints, p1, RayWorkspace));
+  return empty_if_none(R.release(), D1->Dimension);
+}
+
+Polyhedron *DomainUnion(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
+  (void)RayWorkspace;
+  if (!D1 || !D2) return nullptr;
+  if (!same_dimension(D1, D2, "DomainUnion")) return nullptr;
+  DomainList A;
+  for (Polyhedron *p1 = D1; p1; p1 = p1->next) {
+    bool covered = false;
+    for (Polyhedron *p2 = D2; p2 && !covered; p2 = p2->next) covered = Polyhedron_Contains(p2, p1);
+    if (!covered) A.append(Polyhedron_Copy(p1));
+  }
+  DomainList B;
+  for (Polyhedron *p2 = D2; p2; p2 = p2->next) {
+    bool covered = false;
+    for (Polyhedron *a = A.get(); a && !covered; a = a->next) covered = Polyhedron_Contains(a, p2);
+    if (!covered) B.append(Polyhedron_Copy(p2));
+  }
+  A.append(B.release());
+  return A.release();
+}
+
+Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
+  if (!D1 || !D2) return nullptr;
+  if (!same_dimension(D1, D2, "DomainDifference")) return nullptr;
+  if (emptyQ(D1)) return Domain_Copy(D1);
+  // Cur starts as D1 itself, which is never freed; every later Cur is ours.
+  Polyhedron *cur = D1;
+  DomainList owned;
+  bool subtracted = false;
+  for (Polyhedron *p2 = D2; p2; p2 = p2->next) {
+    // An empty member subtracts nothing: its equality 1 = 0 is no cut.
+    if (emptyQ(p2)) continue;
+    subtracted = true;
+    if (!cur) continue;
+    DomainList pieces;
+    for (Polyhedron *p = cur; p; p = p->next) {
+      for (unsigned i = 0; i < p2->NbConstraints; i++) {
+        Value *c = p2->Constraints[i];
+        pieces.add(SubConstraint(c, p, RayWorkspace, 0));
+        if (c[0] == 0) pieces.add(SubConstraint(c, p, RayWorkspace, 1));
+      }
+    }
+    cur = pieces.get();
+    owned.reset(pieces.release());  // frees the previous Cur unless it was D1
+  }
+  if (!subtracted) return Domain_Copy(D1);
+  return empty_if_none(owned.release(), D1->Dimension);
+}
+
+Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
+  Polyhedron *result = nullptr;
+  CATCH(all_exceptions_mask) {
+    if (!D) {
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    Polyhedron_Complete(D, POLY_NEED_VERTICES);
+    PolyhedronHolder H(Polyhedron_Copy(D));
+    for (Polyhedron *q = D->next; q && H; q = q->next) {
+      Polyhedron_Complete(q, POLY_NEED_VERTICES);
+      H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace));
+    }
+    result = H.release();
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return result;
+}

@@ -1,0 +1,232 @@
+// Images and preimages of polyhedra under affine maps, and cost ranges.
+#include <cstdlib>
+
+#include "domain_list.h"
+#include "hedrona/lattice.h"
+#include "holders.h"
+
+using namespace hedrona_kernel;
+
+namespace {
+
+void make_primitive(Value *row, unsigned length) {
+  Value g;
+  Vector_Gcd(row, length, &g);
+  if (g != 1) Vector_Divide(row, row, g, length);
+}
+
+}  // namespace
+
+void Rays_Mult(Value **A, Matrix *F, Value **C, unsigned NbRows) {
+  CATCH(all_exceptions_mask) {
+    for (unsigned i = 0; i < NbRows; i++) {
+      C[i][0] = A[i][0];
+      for (unsigned j = 0; j < F->NbColumns; j++) {
+        Value s = 0;
+        for (unsigned k = 0; k < F->NbRows; k++) s = value_addmul(s, A[i][k + 1], F->p[k][j]);
+        C[i][j + 1] = s;
+      }
+      make_primitive(C[i] + 1, F->NbColumns);
+    }
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+}
+
+void Rays_Mult_Transpose(Value **A, Matrix *F, Value **C, unsigned NbRows) {
+  CATCH(all_exceptions_mask) {
+    for (unsigned i = 0; i < NbRows; i++) {
+      C[i][0] = A[i][0];
+      for (unsigned j = 0; j < F->NbRows; j++) {
+        Value s = 0;
+        for (unsigned k = 0; k < F->NbColumns; k++) s = value_addmul(s, A[i][k + 1], F->p[j][k]);
+        C[i][j + 1] = s;
+      }
+      make_primitive(C[i] + 1, F->NbRows);
+    }
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+}
+
+Polyhedron *Polyhedron_Preimage(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
+  Polyhedron_Complete(P, POLY_NEED_CONSTRAINTS);
+  Polyhedron *Q = nullptr;
+  CATCH(all_exceptions_mask) {
+    if (P->Dimension + 1 != F->NbRows) {
+      errormsg1("Polyhedron_Preimage", "dimincomp", "incompatable dimensions");
+      UNCATCH(all_exceptions_mask);
+      return Empty_Polyhedron(F->NbColumns - 1);
+    }
+    MatrixHolder M(Matrix_Alloc(P->NbConstraints, F->NbColumns + 1));
+    if (!M) {
+      errormsg1("Polyhedron_Preimage", "outofmem", "out of memory space\n");
+      Pol_status = 1;
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    Rays_Mult(P->Constraints, F, M->p, P->NbConstraints);
+    Q = Constraints2Polyhedron(M.get(), RayWorkspace);
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return Q;
+}
+
+Polyhedron *DomainPreimage(Polyhedron *D, Matrix *F, unsigned RayWorkspace) {
+  Polyhedron *result = nullptr;
+  CATCH(all_exceptions_mask) {
+    if (F) {
+      DomainList R;
+      for (Polyhedron *p = D; p; p = p->next) R.add(Polyhedron_Preimage(p, F, RayWorkspace));
+      result = R.release();
+    }
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return result;
+}
+
+Polyhedron *Polyhedron_Image(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
+  Polyhedron_Complete(P, POLY_NEED_FACETS);
+  Polyhedron_Complete(P, POLY_NEED_VERTICES);
+  const unsigned n = P->Dimension;
+  Polyhedron *Q = nullptr;
+  CATCH(all_exceptions_mask) {
+    if (n + 1 != F->NbColumns) {
+      errormsg1("Polyhedron_Image", "dimincomp", "incompatible dimensions");
+      UNCATCH(all_exceptions_mask);
+      return Empty_Polyhedron(F->NbRows - 1);
+    }
+    if (F->NbRows == n + 1) {
+      // Invertible map: both systems are mapped directly (generators by F,
+      // constraints by a multiple of its inverse).
+      MatrixHolder Inv(Matrix_Alloc(n + 1, n + 1));
+      if (!Inv) {
+        errormsg1("Polyhedron_Image", "outofmem", "out of memory space\n");
+        UNCATCH(all_exceptions_mask);
+        return nullptr;
+      }
+      MatrixHolder work(Matrix_Duplicate(F));
+      int ok = work ? Matrix_Inverse(work.get(), Inv.get()) : 0;
+      work.reset();
+      if (ok) {
+        Q = Polyhedron_Alloc(n, P->NbConstraints, P->NbRays);
+        if (!Q) {
+          errormsg1("Polyhedron_Image", "outofmem", "out of memory space\n");
+          UNCATCH(all_exceptions_mask);
+          return nullptr;
+        }
+        PolyhedronHolder guard(Q);
+        Rays_Mult_Transpose(P->Rays, F, Q->Rays, P->NbRays);
+        Rays_Mult(P->Constraints, Inv.get(), Q->Constraints, P->NbConstraints);
+        Q->NbEquations = P->NbEquations;
+        Q->NbLines = P->NbLines;
+        if (Q->NbEquations) Gauss4(Q->Constraints, (int)Q->NbEquations, (int)Q->NbConstraints, (int)n + 1);
+        if (Q->NbLines) Gauss4(Q->Rays, (int)Q->NbLines, (int)Q->NbRays, (int)n + 1);
+        guard.release();
+        UNCATCH(all_exceptions_mask);
+        return Q;
+      }
+    }
+    MatrixHolder M(Matrix_Alloc(P->NbRays, F->NbRows + 1));
+    if (!M) {
+      errormsg1("Polyhedron_Image", "outofmem", "out of memory space\n");
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    Rays_Mult_Transpose(P->Rays, F, M->p, P->NbRays);
+    Q = Rays2Polyhedron(M.get(), RayWorkspace);
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return Q;
+}
+
+Polyhedron *DomainImage(Polyhedron *D, Matrix *F, unsigned RayWorkspace) {
+  Polyhedron *result = nullptr;
+  CATCH(all_exceptions_mask) {
+    if (F) {
+      DomainList R;
+      for (Polyhedron *p = D; p; p = p->next) R.add(Polyhedron_Image(p, F, RayWorkspace));
+      result = R.release();
+    }
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return result;
+}
+
+CostRange *DomainCost(Polyhedron *P, Value *Cost) {
+  Polyhedron_Complete(P, POLY_NEED_FACETS);
+  Polyhedron_Complete(P, POLY_NEED_VERTICES);
+  const unsigned n = P->Dimension;
+  CostRange *range = nullptr;
+  CATCH(all_exceptions_mask) {
+    range = (CostRange *)malloc(sizeof(CostRange));
+    if (!range) {
+      errormsg1("DomainCost", "outofmem", "out of memory space\n");
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    std::unique_ptr<CostRange, FreeDeleter> guard(range);
+    range->max_num = -1;
+    range->max_den = 0;
+    range->min_num = 1;
+    range->min_den = 0;
+    range->max_index = range->min_index = -1;
+    bool taken_max = false, taken_min = false;
+    for (unsigned i = 0; i < P->NbRays; i++) {
+      const Value *r = P->Rays[i];
+      Value v = 0;
+      for (unsigned k = 1; k <= n + 1; k++) {
+        Value t;
+        value_mul_checked(t, r[k], Cost[k - 1]);
+        v = value_add(v, t);
+      }
+      const Value d = r[n + 1];
+      if (r[0] == 0) {
+        // A line runs both ways: a non-zero cost along it is unbounded above
+        // and below, and a zero cost says nothing about the range.
+        if (v != 0) {
+          range->max_num = value_abs(v);
+          range->max_den = 0;
+          range->max_index = (int)i;
+          range->min_num = value_neg(value_abs(v));
+          range->min_den = 0;
+          range->min_index = (int)i;
+          taken_max = taken_min = true;
+        }
+        continue;
+      }
+      Value w, c;
+      value_mul_checked(w, v, range->max_den);
+      value_mul_checked(c, range->max_num, d);
+      if (c < w || !taken_max || (range->max_den != 1 && d == 1 && w == c)) {
+        range->max_num = v;
+        range->max_den = d;
+        range->max_index = (int)i;
+        taken_max = true;
+      }
+      value_mul_checked(w, v, range->min_den);
+      value_mul_checked(c, range->min_num, d);
+      if (w < c || !taken_min || (range->min_den != 1 && d == 1 && w == c)) {
+        range->min_num = v;
+        range->min_den = d;
+        range->min_index = (int)i;
+        taken_min = true;
+      }
+    }
+    guard.release();
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return range;
+}

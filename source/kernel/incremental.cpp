@@ -1,0 +1,187 @@
+// Polyhedra derived from an existing one by adding constraints or generators:
+// Chernikova restarts from the existing double description.
+#include "domain_list.h"
+#include "holders.h"
+#include "hedrona/domain.h"
+
+using namespace hedrona_kernel;
+
+namespace {
+
+bool constraints_only(unsigned workspace) { return (workspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY; }
+
+// A matrix of n1 + n2 rows of width columns: the rows starting at first1
+// (contiguous, as in a polyhedron's block), then those starting at first2.
+Matrix *stacked_rows(const Value *first1, unsigned n1, const Value *first2, unsigned n2, unsigned width) {
+  Matrix *m = Matrix_Alloc(n1 + n2, width);
+  if (!m) return nullptr;
+  if (n1 > 0) Vector_Copy(first1, m->p_init, n1 * width);
+  if (n2 > 0) Vector_Copy(first2, m->p_init + (size_t)n1 * width, n2 * width);
+  return m;
+}
+
+// A generator workspace of capacity rows holding the n rows at first.
+Matrix *workspace_rows(const Value *first, unsigned n, unsigned capacity, unsigned width) {
+  if (capacity < n) capacity = n;
+  Matrix *m = Matrix_Alloc(capacity, width);
+  if (!m) return nullptr;
+  if (n > 0) Vector_Copy(first, m->p_init, n * width);
+  m->NbRows = n;
+  return m;
+}
+
+const Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
+
+// Processes the rows first.. of Mat against the generators in Ray (whose first
+// NL rows are lines) and returns the minimal result; null after a report.
+// Mat and Ray are working storage.
+Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, unsigned first, unsigned dual) {
+  SatHolder sat(BuildSat(Mat, Ray, first, capacity));
+  if (!sat) return nullptr;
+  if (!Chernikova(Mat, Ray, sat.get(), NL, capacity, first, dual)) return nullptr;
+  Pol_status = 0;
+  if (!dual) return Remove_Redundants(Mat, Ray, sat.get(), nullptr);
+  // The dual run leaves constraints in Ray and generators in Mat.
+  SatHolder sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
+  sat.reset();
+  if (!sat2) return nullptr;
+  return Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
+}
+
+}  // namespace
+
+Polyhedron *AddConstraints(Value *Con, unsigned NbCon, Polyhedron *P, unsigned RayWorkspace) {
+  if (NbCon == 0) return Polyhedron_Copy(P);
+  Polyhedron_Complete(P, POLY_NEED_CONSTRAINTS);
+  const unsigned width = P->Dimension + 2;
+  if (constraints_only(RayWorkspace)) {
+    MatrixHolder all(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, Con, NbCon, width));
+    if (!all) {
+      errormsg1("AddConstraints", "outofmem", "out of memory space");
+      return nullptr;
+    }
+    return Constraints2Polyhedron(all.get(), RayWorkspace);
+  }
+  Polyhedron_Complete(P, POLY_NEED_VERTICES);
+  Polyhedron *Q = nullptr;
+  CATCH(all_exceptions_mask) {
+    MatrixHolder Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, Con, NbCon, width));
+    unsigned R = RayWorkspace > P->NbRays ? RayWorkspace : P->NbRays;
+    MatrixHolder Ray(Mat ? workspace_rows(first_row(P->Rays, P->NbRays), P->NbRays, R, width) : nullptr);
+    if (!Mat || !Ray) {
+      errormsg1("AddConstraints", "outofmem", "out of memory space");
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    Q = restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0);
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return Q;
+}
+
+Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int Pass) {
+  Polyhedron_Complete(P, POLY_NEED_FACETS);
+  Polyhedron_Complete(P, POLY_NEED_VERTICES);
+  const unsigned n = P->Dimension, width = n + 2;
+  Polyhedron *Q = nullptr;
+  CATCH(all_exceptions_mask) {
+    if (n == 0 || Vector_IsZero(Con + 1, n)) {
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    MatrixHolder Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, nullptr, 0, width));
+    if (Mat) Matrix_Extend(Mat.get(), P->NbConstraints + 1);
+    unsigned R = constraints_only(RayWorkspace) ? 0 : RayWorkspace;
+    if (R < P->NbRays) R = P->NbRays;
+    MatrixHolder Ray(Mat ? workspace_rows(first_row(P->Rays, P->NbRays), P->NbRays, R, width) : nullptr);
+    if (!Mat || Mat->NbRows != P->NbConstraints + 1 || !Ray) {
+      errormsg1("SubConstraint", "outofmem", "out of memory space");
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    Value *row = Mat->p[P->NbConstraints];
+    row[0] = 1;
+    if (Pass & 1)
+      Vector_Copy(Con + 1, row + 1, n + 1);
+    else
+      Vector_Negate(Con + 1, row + 1, n + 1);
+    if (!(Pass & 2)) row[n + 1] = value_sub(row[n + 1], 1);
+    Q = restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0);
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return Q;
+}
+
+Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace) {
+  Polyhedron_Complete(P, POLY_NEED_FACETS);
+  Polyhedron_Complete(P, POLY_NEED_VERTICES);
+  const unsigned width = P->Dimension + 2;
+  Polyhedron *Q = nullptr;
+  CATCH(all_exceptions_mask) {
+    // The generators act as the constraints of the dual computation, and the
+    // constraints of P as its generators (the equalities as its lines).
+    MatrixHolder Mat(stacked_rows(first_row(P->Rays, P->NbRays), P->NbRays, AddedRays, NbAddedRays, width));
+    unsigned R = constraints_only(RayWorkspace) ? 0 : RayWorkspace;
+    if (R < P->NbConstraints) R = P->NbConstraints;
+    MatrixHolder Ray(Mat ? workspace_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, R, width)
+                         : nullptr);
+    if (!Mat || !Ray) {
+      errormsg1("AddRays", "outofmem", "out of memory space");
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    Q = restart(Mat.get(), Ray.get(), R, P->NbEquations, P->NbRays, 1);
+    UNCATCH(all_exceptions_mask);
+  } HANDLER {
+    RETHROW();
+  } END_CATCH
+  return Q;
+}
+
+namespace {
+
+// Appends q to the list unless a member already there contains it.
+void append_unless_contained(DomainList &list, Polyhedron *q) {
+  if (!q) return;
+  for (Polyhedron *r = list.get(); r; r = r->next) {
+    if (Polyhedron_Contains(r, q)) {
+      Polyhedron_Free(q);
+      return;
+    }
+  }
+  list.append(q);
+}
+
+Value *first_matrix_row(Matrix *M) { return M->NbRows > 0 ? M->p[0] : nullptr; }
+
+}  // namespace
+
+Polyhedron *DomainAddConstraints(Polyhedron *D, Matrix *Mat, unsigned RayWorkspace) {
+  if (!D) return nullptr;
+  if (!Mat) return D;
+  if (Mat->NbColumns != D->Dimension + 2) {
+    errormsg1("DomainAddConstraints", "diffdim", "operation on different dimensions");
+    return nullptr;
+  }
+  DomainList result;
+  for (Polyhedron *p = D; p; p = p->next)
+    append_unless_contained(result, AddConstraints(first_matrix_row(Mat), Mat->NbRows, p, RayWorkspace));
+  return result.release();
+}
+
+Polyhedron *DomainAddRays(Polyhedron *D, Matrix *Rays, unsigned RayWorkspace) {
+  if (!D) return nullptr;
+  if (!Rays || Rays->NbRows == 0) return Domain_Copy(D);
+  if (Rays->NbColumns != D->Dimension + 2) {
+    errormsg1("DomainAddRays", "diffdim", "operation on different dimensions");
+    return nullptr;
+  }
+  DomainList result;
+  for (Polyhedron *p = D; p; p = p->next)
+    append_unless_contained(result, AddRays(first_matrix_row(Rays), Rays->NbRows, p, RayWorkspace));
+  return result.release();
+}
