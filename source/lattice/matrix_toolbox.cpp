@@ -11,6 +11,7 @@ namespace {
 // at row dr and column dc.
 void copy_block(const Matrix *M, unsigned r0, unsigned r1, unsigned c0, unsigned c1, Matrix *dst, unsigned dr,
                 unsigned dc) {
+  if (c1 == c0) return;  // a matrix without columns has no row pointers
   for (unsigned i = r0; i < r1; i++) Vector_Copy(M->p[i] + c0, dst->p[dr + i - r0] + dc, c1 - c0);
 }
 
