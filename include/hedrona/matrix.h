@@ -86,6 +86,9 @@ void Matrix_Read_Input_File(Matrix *matrix, FILE *in);
 // Largest number of Values a matrix read from text may hold (512 MiB). A
 // header asking for more is refused rather than allocated.
 #define MATRIX_READ_MAX_VALUES (1 << 26)
+// The limit in force, MATRIX_READ_MAX_VALUES unless a caller that reads
+// untrusted input in bulk (a fuzzer, say) lowers it.
+extern long Matrix_Read_Limit;
 
 // ---- Hermite forms, inverses and products -----------------------------------
 //

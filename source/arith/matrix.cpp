@@ -5,6 +5,8 @@
 #include "hedrona/matrix.h"
 #include "text_input.h"
 
+long Matrix_Read_Limit = MATRIX_READ_MAX_VALUES;
+
 Matrix *Matrix_Alloc(unsigned NbRows, unsigned NbColumns) {
   Matrix *m = (Matrix *)malloc(sizeof(Matrix));
   if (!m) {
@@ -140,7 +142,7 @@ Matrix *Matrix_Read_File(FILE *in) {
     errormsg1("Matrix_Read", "baddim", "negative row or column count");
     return nullptr;
   }
-  if (rows > INT32_MAX || columns > INT32_MAX || (columns > 0 && rows > MATRIX_READ_MAX_VALUES / columns)) {
+  if (rows > INT32_MAX || columns > INT32_MAX || (columns > 0 && rows > Matrix_Read_Limit / columns)) {
     errormsg1("Matrix_Read", "baddim", "matrix too large");
     return nullptr;
   }

@@ -86,7 +86,7 @@ Vector *Vector_Read_File(FILE *in) {
     errormsg1("Vector_Read", "baddim", "no vector length");
     return nullptr;
   }
-  if (length < 0 || length > MATRIX_READ_MAX_VALUES) {
+  if (length < 0 || length > Matrix_Read_Limit) {
     errormsg1("Vector_Read", "baddim", "vector length out of range");
     return nullptr;
   }
