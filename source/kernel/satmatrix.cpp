@@ -1,0 +1,117 @@
+// Saturation matrices: one bit per (generator, constraint) pair, set when the
+// generator leaves the constraint's hyperplane.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "holders.h"
+
+using namespace hedrona_kernel;
+
+namespace {
+
+// Words per row for m constraints; the width computations of the callers use
+// unsigned arithmetic, so a matrix without rows still asks for one word.
+int words_for(unsigned m) { return (int)((m - 1) / 32 + 1); }
+
+}  // namespace
+
+SatMatrix *SMAlloc(int rows, int columns) {
+  SatMatrix *S = (SatMatrix *)malloc(sizeof(SatMatrix));
+  if (!S) {
+    errormsg1("SMAlloc", "outofmem", "out of memory space");
+    return nullptr;
+  }
+  S->NbRows = rows;
+  S->NbColumns = columns;
+  S->p = nullptr;
+  S->p_init = nullptr;
+  if (rows <= 0 || columns <= 0) return S;
+  uint64_t words = (uint64_t)rows * (uint64_t)columns;
+  S->p = (unsigned **)malloc((size_t)rows * sizeof(unsigned *));
+  if (S->p && words <= SIZE_MAX / sizeof(unsigned)) S->p_init = (unsigned *)malloc((size_t)words * sizeof(unsigned));
+  if (!S->p || !S->p_init) {
+    free(S->p);
+    free(S);
+    errormsg1("SMAlloc", "outofmem", "out of memory space");
+    return nullptr;
+  }
+  for (int i = 0; i < rows; i++) S->p[i] = S->p_init + (size_t)i * columns;
+  return S;
+}
+
+void SatMatrix_Free(SatMatrix *S) {
+  if (!S) return;
+  if (S->p) {
+    free(S->p_init);
+    free(S->p);
+  }
+  free(S);
+}
+
+void SatMatrix_Extend(SatMatrix *S, const Matrix *Mat, int rows) {
+  int width = words_for(Mat->NbRows);
+  size_t words = (size_t)rows * (size_t)width;
+  unsigned **p = (unsigned **)realloc(S->p, (size_t)(rows > 0 ? rows : 1) * sizeof(unsigned *));
+  if (!p) {
+    errormsg1("SatMatrix_Extend", "outofmem", "out of memory space");
+    return;
+  }
+  S->p = p;
+  unsigned *block = (unsigned *)realloc(S->p_init, (words > 0 ? words : 1) * sizeof(unsigned));
+  if (!block) {
+    // The pointer array is larger now but still points at the old block.
+    errormsg1("SatMatrix_Extend", "outofmem", "out of memory space");
+    return;
+  }
+  S->p_init = block;
+  for (int i = 0; i < rows; i++) S->p[i] = S->p_init + (size_t)i * width;
+  S->NbRows = rows;
+  S->NbColumns = width;
+}
+
+SatMatrix *SatMatrix_Transpose(const Matrix *Mat, const Matrix *Ray, const SatMatrix *Sat) {
+  int width = Mat->NbRows == 0 ? 0 : words_for(Mat->NbRows);
+  SatMatrix *T = SMAlloc((int)Ray->NbRows, width);
+  if (!T || width == 0 || Ray->NbRows == 0) return T;
+  memset(T->p_init, 0, (size_t)Ray->NbRows * width * sizeof(unsigned));
+  for (unsigned k = 0; k < Mat->NbRows; k++) {
+    const unsigned *row = Sat->p[k];
+    unsigned kw = sat_word(k), kb = sat_bit(k);
+    for (unsigned i = 0; i < Ray->NbRows; i++)
+      if (row[sat_word(i)] & sat_bit(i)) T->p[i][kw] |= kb;
+  }
+  return T;
+}
+
+SatMatrix *BuildSat(Matrix *Mat, Matrix *Ray, unsigned NbConstraints, unsigned capacity) {
+  SatHolder S;
+  CATCH(all_exceptions_mask) {
+    int width = words_for(Mat->NbRows);
+    // A capacity below the generator count would leave rows without storage.
+    unsigned rows = capacity > Ray->NbRows ? capacity : Ray->NbRows;
+    S.reset(SMAlloc((int)rows, width));
+    if (!S) {
+      UNCATCH(all_exceptions_mask);
+      return nullptr;
+    }
+    S->NbRows = (int)Ray->NbRows;
+    if (Ray->NbRows > 0) memset(S->p_init, 0, (size_t)Ray->NbRows * width * sizeof(unsigned));
+    for (unsigned j = 0; j < NbConstraints; j++) {
+      const Value *c = Mat->p[j];
+      for (unsigned k = 0; k < Ray->NbRows; k++) {
+        Value *r = Ray->p[k];
+        Value sum = 0;
+        for (unsigned l = 1; l < Mat->NbColumns; l++) sum = value_addmul(sum, c[l], r[l]);
+        r[0] = sum;
+      }
+      unsigned jw = sat_word(j), jb = sat_bit(j);
+      for (unsigned k = 0; k < Ray->NbRows; k++)
+        if (Ray->p[k][0] != 0) S->p[k][jw] |= jb;
+    }
+    UNCATCH(all_exceptions_mask);
+  }
+  HANDLER { RETHROW(); }
+  END_CATCH
+  return S.release();
+}
