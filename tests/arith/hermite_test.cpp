@@ -4,7 +4,9 @@
 #include <functional>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "testing.h"
 
@@ -274,6 +276,58 @@ TEST(DomRightHermite, FormIsInvariantUnderUnimodularRowMixing) {
     }
     Hermite ra = right_hermite(A.get()), rb = right_hermite(B.get());
     EXPECT_EQ(matrix_rows(ra.H.get()), matrix_rows(rb.H.get())) << "iteration " << iter;
+  }
+}
+
+// PARI/GP as an independent oracle. Its mathnf gives the Hermite form of a
+// column lattice with the pivot of each column at its lowest non-zero entry
+// and the entries right of a pivot reduced into [0, pivot). The rows of A
+// with their coordinates reversed, taken as columns, turn our first-non-zero
+// pivots into those lowest entries, so our non-zero rows are PARI's columns
+// in reverse order, each read backwards.
+TEST(DomRightHermite, AgreesWithPariGp) {
+  if (access("/usr/bin/gp", X_OK) != 0) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
+  std::mt19937_64 rng(2308);
+  std::vector<MatrixPtr> inputs;
+  std::ostringstream script;
+  script << "f(M)=my(H=mathnf(M));print(#H);for(j=1,#H,print(H[,j]~));\n";
+  for (int iter = 0; iter < 300; iter++) {
+    inputs.push_back(hermite_input(rng, iter));
+    const Matrix *A = inputs.back().get();
+    script << "f(matrix(" << A->NbColumns << "," << A->NbRows << ",i,j,[";
+    for (unsigned j = A->NbColumns; j-- > 0;)
+      for (unsigned i = 0; i < A->NbRows; i++) script << (j + 1 < A->NbColumns || i ? "," : "") << A->p[i][j];
+    script << "][(i-1)*" << A->NbRows << "+j]));\n";
+  }
+  char path[] = "/tmp/hedrona_hnf_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string text = script.str();
+  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+  close(fd);
+  FILE *gp = popen(("gp -q -f " + std::string(path) + " </dev/null 2>&1").c_str(), "r");
+  ASSERT_NE(gp, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, gp)) > 0) out.append(buf, got);
+  pclose(gp);
+  unlink(path);
+  for (char &c : out)
+    if (c == '[' || c == ']' || c == ',') c = ' ';
+  std::istringstream in(out);
+  for (size_t t = 0; t < inputs.size(); t++) {
+    SCOPED_TRACE(::testing::Message() << "matrix " << t);
+    const Matrix *A = inputs[t].get();
+    const unsigned n = A->NbRows, m = A->NbColumns;
+    unsigned rank = 0;
+    ASSERT_TRUE(in >> rank);
+    ASSERT_LE(rank, n);
+    Rows expected(n, Row(m, 0));
+    for (unsigned c = 0; c < rank; c++)
+      for (unsigned k = 0; k < m; k++) ASSERT_TRUE(in >> expected[rank - 1 - c][m - 1 - k]);
+    Hermite r = right_hermite(A);
+    EXPECT_EQ(matrix_rows(r.H.get()), expected);
   }
 }
 
