@@ -54,4 +54,81 @@ struct CostRange {
 // off its generators; released with free. Null when memory runs out.
 CostRange *DomainCost(Polyhedron *P, Value *Cost);
 
+// ---- simplification in a context and integer tightening ------------------------
+
+// D simplified in the context C: each member P of D keeps only the constraints
+// that C does not make unnecessary, so that the result intersected with C is
+// D intersected with C. Members that meet no member of C contribute nothing.
+// Null D gives null, null C gives D itself (the same pointer). A domain counts
+// as empty only when every member is.
+Polyhedron *DomSimplify(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace);
+// The same without the equality step (an equality of P stays only when the
+// redundancy removal of P and C keeps it), inside a handler that re-raises.
+Polyhedron *Stras_DomainSimplify(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace);
+// Marks in Filter the constraints of P that stay irredundant in P intersected
+// with Q (or, when that is empty, a set of P's constraints that with Q alone
+// describe an empty set). Filter is null or a cleared array with a bit per row
+// of P and of Q. Returns 1 when Filter is null or the intersection is not
+// empty, 0 when it is empty or memory ran out.
+int SimplifyConstraints(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned RayWorkspace);
+// Marks further constraints of P in Filter until the marked ones with Q
+// describe an empty set. Returns 1 when they do; 0 after a report when no
+// constraint is left to select (P does not separate from Q) or memory ran out.
+int FindSimple(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned RayWorkspace);
+// D with every constraint tightened for integer points (coefficients divided
+// by their gcd, constant rounded down; an equality without integer solution
+// makes its member empty). Consumes D.
+Polyhedron *DomainTightenConstraints(Polyhedron *D, unsigned RayWorkspace);
+
+// ---- context alignment, scanning and disjoint domains ---------------------------
+
+// Every member of the context C (all of one dimension m <= n) lifted to
+// dimension n by n - m new, unconstrained leading coordinates. Each side is
+// copied only when it is valid, so a constraints-only context stays so.
+Polyhedron *align_context(Polyhedron *C, int n);
+// The loop bounds that scan the integer points of the single polyhedron D
+// (variables first, then the m parameters of the context C) in lexicographic
+// order: one polyhedron per variable k, bounding it by the parameters and the
+// variables before it. Null when D has no variables beyond C's. A D with a
+// successor aborts the process.
+Polyhedron *Polyhedron_Scan(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace);
+// Integer bounds of coordinate pos (1-based) over P when the other coordinates
+// take the values of point (Dimension + 2 Values: point[1..n], then 1;
+// point[pos] should be 0). Returns a mask: 0x1 when no lower bound, 0x2 when
+// no upper bound; a system without solution gives *lower = 1, *upper = 0.
+int Variable_Bounds(int pos, Polyhedron *P, Value *point, Value *lower, Value *upper);
+// A union of polyhedra that do not overlap: with flag 0 they share no integer
+// point and hold exactly the integer points of D; with flag 1 they share no
+// interior point and cover D.
+Polyhedron *Disjoint_Domain(Polyhedron *D, int flag, unsigned RayWorkspace);
+
+// ---- integer points, ordering of polyhedra, Gauss simplification ----------------
+
+// 1 when P holds an integer point, 0 when it holds none, -1 when a scanned
+// variable is unbounded. The parameters (the last C->Dimension coordinates)
+// are never assigned: the search runs at parameter values 0, so with a
+// parametric P the answer is for those values only. When P has no variables
+// beyond the parameters the answer is whether the origin lies in P and C.
+int Polyhedron_HasIntegerPoint(Polyhedron *P, Polyhedron *C, unsigned RayWorkspace);
+// Depth-first search for an integer point over the scan S from coordinate pos;
+// point as for Variable_Bounds, entries not yet fixed 0. Returns 1 with the
+// point found left in point, 0 when there is none, -1 (after a report) when
+// the coordinate pos is unbounded.
+int exist_points(int pos, Polyhedron *S, Value *point);
+// Compares P1 and P2 along coordinate index (1-based; pdim parameters last):
+// 0 when their projections onto the coordinates before index do not meet, -1
+// when, where they meet, P1 can lie entirely before P2, 1 otherwise.
+int PolyhedronLTQ(Polyhedron *P1, Polyhedron *P2, int index, int pdim, unsigned RayWorkspace);
+// Orders the n polyhedra of L by PolyhedronLTQ: time[k] receives the level of
+// L[k]; order, when not null, the 1-based indices in the order placed.
+// Returns 1; 0 when n < 2, memory runs out, or the comparisons form a cycle
+// (reported; the polyhedra that could not be placed keep time -1 and the
+// unused tail of order is 0).
+int Polyhedra_TopoSort(Polyhedron **L, unsigned n, int index, int pdim, int *time, int *order,
+                       unsigned RayWorkspace);
+// Brings the equality matrix M to reduced row-echelon form in place (pivots
+// positive, rows primitive) and simplifies the transformation T with it (T
+// may be null; it must have M's column count). Returns the rank.
+int GaussSimplify(Matrix *M, Matrix *T);
+
 #endif
