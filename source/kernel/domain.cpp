@@ -134,7 +134,11 @@ Polyhedron *DomainUnion(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
 Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
   if (!D1 || !D2) return nullptr;
   if (!same_dimension(D1, D2, "DomainDifference")) return nullptr;
-  if (emptyQ(D1)) return Domain_Copy(D1);
+  // Empty members of D1 contribute nothing either; only a D1 without any
+  // point comes back as it is.
+  bool D1_empty = true;
+  for (Polyhedron *p = D1; p && D1_empty; p = p->next) D1_empty = emptyQ(p);
+  if (D1_empty) return Domain_Copy(D1);
   // Cur starts as D1 itself, which is never freed; every later Cur is ours.
   Polyhedron *cur = D1;
   DomainList owned;
