@@ -1,0 +1,235 @@
+// Conversions between matrices and polyhedra on small systems whose rows
+// (order included) were worked out by stepping through Chernikova and the
+// redundancy removal by hand.
+#include <gtest/gtest.h>
+
+#include "hedrona/polyhedron.h"
+#include "polyhedron_check.h"
+#include "testing.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Expected {
+  const char *name;
+  Rows input;
+  unsigned width;
+  unsigned workspace;
+  Rows constraints;
+  Rows generators;
+  unsigned equations;
+  unsigned lines;
+  unsigned flags;
+};
+
+const Rows kEmpty1 = {{0, 1, 0}, {0, 0, 1}};
+
+// Constraints2Polyhedron.
+const Expected kFromConstraints[] = {
+    // The line of x1 is cut: it becomes the ray, x2 stays a line.
+    {"universe2_cut_by_x1", {{1, 1, 0, 0}}, 4, 0, {{1, 1, 0, 0}, {1, 0, 0, 1}},
+     {{0, 0, 1, 0}, {1, 1, 0, 0}, {1, 0, 0, 1}}, 0, 1, 0x1F},
+    {"x_nonnegative", {{1, 1, 0}}, 3, 0, {{1, 1, 0}, {1, 0, 1}}, {{1, 1, 0}, {1, 0, 1}}, 0, 0, 0x1F},
+    // The untouched input row keeps its form.
+    {"2x_nonnegative", {{1, 2, 0}}, 3, 0, {{1, 2, 0}, {1, 0, 1}}, {{1, 1, 0}, {1, 0, 1}}, 0, 0, 0x1F},
+    // dim = 0 and no ray: the positivity constraint is kept (0 >= 0).
+    {"x_nonnegative_and_nonpositive", {{1, 1, 0}, {1, -1, 0}}, 3, 0, {{0, 1, 0}, {1, 0, 1}}, {{1, 0, 1}}, 1, 0, 0x1F},
+    {"contradictory_pair", {{1, 1, -1}, {1, -1, 0}}, 3, 0, kEmpty1, {}, 2, 0, 0x1F},
+    // The second inequality's partition puts the vertex first; of the two
+    // rows with one saturation set the later one is kept.
+    {"duplicates", {{1, 1, 0}, {1, 1, 0}}, 3, 0, {{1, 1, 0}, {1, 0, 1}}, {{1, 0, 1}, {1, 1, 0}}, 0, 0, 0x1F},
+    {"zero_row_negative_constant", {{1, 0, -1}}, 3, 0, kEmpty1, {}, 2, 0, 0x1F},
+    {"zero_row_nonnegative_constant", {{1, 0, 5}}, 3, 0, {{1, 0, 1}}, {{0, 1, 0}, {1, 0, 1}}, 0, 1, 0x1F},
+    {"no_rows_dimension2", {}, 4, 0, {{1, 0, 0, 1}}, {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}}, 0, 2, 0x1F},
+    {"dimension0_true", {{1, 3}}, 2, 0, {{1, 1}}, {{1, 1}}, 0, 0, 0x1F},
+    {"dimension0_false", {{0, 3}}, 2, 0, {{0, 1}}, {}, 1, 0, 0x1F},
+    // The equality cuts the line of x: no new ray, one generator fewer.
+    {"equality_cuts_line", {{0, 1, -2}}, 3, 0, {{0, 1, -2}, {1, 0, 1}}, {{1, 2, 1}}, 1, 0, 0x1F},
+    // Triangle x >= 0, y >= 0, x + y <= 2: the vertices in creation order.
+    {"triangle", {{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, 4, 0, {{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}},
+     {{1, 0, 0, 1}, {1, 0, 2, 1}, {1, 2, 0, 1}}, 0, 0, 0x1F},
+    // Constraints only.
+    {"opposite_pair_only", {{1, 1, -1}, {1, -1, 1}}, 3, OPT_CONSTRAINTS_ONLY, {{0, 1, -1}}, {}, 1, 0, 0x11},
+    {"tightest_duplicate_only", {{1, 1, 2}, {1, 1, 5}}, 3, OPT_CONSTRAINTS_ONLY, {{1, 1, 2}}, {}, 0, 0, 0x11},
+    {"tightest_duplicate_second_only", {{1, 1, 5}, {1, 1, 2}}, 3, OPT_CONSTRAINTS_ONLY, {{1, 1, 2}}, {}, 0, 0, 0x11},
+    // Sorted by decreasing magnitude at the first differing coefficient,
+    // the positive first at equal magnitudes; zero rows last.
+    {"sorted_only", {{1, 0, 0, 4}, {1, -1, 3, 0}, {1, 2, 0, 1}, {1, 1, -1, 0}, {1, 1, 1, 0}}, 4, OPT_CONSTRAINTS_ONLY,
+     {{1, 2, 0, 1}, {1, 1, 1, 0}, {1, 1, -1, 0}, {1, -1, 3, 0}, {1, 0, 0, 4}}, {}, 0, 0, 0x11},
+    // x >= 2 and x <= 1 contradict: written 0 = 1, then found empty.
+    {"contradiction_only", {{1, 1, -2}, {1, -1, 1}}, 3, OPT_CONSTRAINTS_ONLY, kEmpty1, {}, 2, 0, 0x1F},
+    {"zero_row_negative_only", {{1, 0, -3}, {1, 1, 0}}, 3, OPT_CONSTRAINTS_ONLY, kEmpty1, {}, 2, 0, 0x1F},
+    {"zero_row_kept_only", {{1, 0, 3}, {1, 1, 0}}, 3, OPT_CONSTRAINTS_ONLY, {{1, 1, 0}, {1, 0, 3}}, {}, 0, 0, 0x11},
+    // The equalities are eliminated; the inequality x + y >= 0, reduced by
+    // them, becomes 2 >= 0 and then the primitive 1 >= 0.
+    {"equalities_only", {{1, 1, 1, 0}, {0, 0, 2, -4}, {0, 2, 2, -4}}, 4, OPT_CONSTRAINTS_ONLY,
+     {{0, 1, 0, 0}, {0, 0, 1, -2}, {1, 0, 0, 1}}, {}, 2, 0, 0x11},
+    // Integer tightening: 2x = 4 keeps x = 2; 2x = 3 has no integer point;
+    // 2x - 3 >= 0 becomes x - 2 >= 0.
+    {"integer_equality_divisible", {{0, 2, -4}}, 3, OPT_CONSTRAINTS_ONLY | OPT_INTEGER, {{0, 1, -2}}, {}, 1, 0, 0x11},
+    {"integer_equality_indivisible", {{0, 2, -3}}, 3, OPT_CONSTRAINTS_ONLY | OPT_INTEGER, kEmpty1, {}, 2, 0, 0x1F},
+    {"integer_inequality", {{1, 2, -3}}, 3, OPT_CONSTRAINTS_ONLY | OPT_INTEGER, {{1, 1, -2}}, {}, 0, 0, 0x11},
+    // Without the integer bit the same equality is kept as the rational x = 3/2.
+    {"rational_equality_only", {{0, 2, -3}}, 3, OPT_CONSTRAINTS_ONLY, {{0, 2, -3}}, {}, 1, 0, 0x11},
+    // 2x - 1 >= 0 and -2x + 1 >= 0 hold only at x = 1/2; tightened they read
+    // x - 1 >= 0 and -x >= 0, a contradictory pair.
+    {"integer_tightening_contradicts", {{1, 2, -1}, {1, -2, 1}}, 3, OPT_CONSTRAINTS_ONLY | OPT_INTEGER, kEmpty1, {},
+     2, 0, 0x1F},
+};
+
+class FromConstraints : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(FromConstraints, GivesTheRowsOfTheAlgorithm) {
+  const Expected &e = GetParam();
+  PolyhedronPtr P = from_constraints(e.input, e.width, e.workspace);
+  ASSERT_TRUE(P);
+  EXPECT_EQ(constraint_rows(P.get()), e.constraints);
+  EXPECT_EQ(generator_rows(P.get()), e.generators);
+  EXPECT_EQ(P->NbEquations, e.equations);
+  EXPECT_EQ(P->NbLines, e.lines);
+  EXPECT_EQ(P->flags, e.flags);
+  EXPECT_EQ(P->Dimension, e.width - 2);
+  EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows));
+  if (e.flags == POLY_CONSTRAINTS_ONLY) {
+    EXPECT_EQ(P->Rays, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FromConstraints, ::testing::ValuesIn(kFromConstraints),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Rays2Polyhedron.
+const Expected kFromGenerators[] = {
+    {"ray_and_vertex", {{1, 1, 0}, {1, 0, 1}}, 3, 0, {{1, 1, 0}, {1, 0, 1}}, {{1, 1, 0}, {1, 0, 1}}, 0, 0, 0x1F},
+    {"no_rows", {}, 3, 0, kEmpty1, {}, 2, 0, 0x1F},
+    {"rays_only", {{1, 1, 0}}, 3, 0, kEmpty1, {}, 2, 0, 0x1F},
+    {"single_vertex", {{1, 3, 2}}, 3, 0, {{0, 2, -3}, {1, 0, 1}}, {{1, 3, 2}}, 1, 0, 0x1F},
+    // A constraints-only workspace value counts as 0 here.
+    {"single_vertex_option", {{1, 3, 2}}, 3, OPT_CONSTRAINTS_ONLY, {{0, 2, -3}, {1, 0, 1}}, {{1, 3, 2}}, 1, 0, 0x1F},
+};
+
+class FromGenerators : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(FromGenerators, GivesTheRowsOfTheAlgorithm) {
+  const Expected &e = GetParam();
+  PolyhedronPtr P = from_generators(e.input, e.width, e.workspace);
+  ASSERT_TRUE(P);
+  EXPECT_EQ(constraint_rows(P.get()), e.constraints);
+  EXPECT_EQ(generator_rows(P.get()), e.generators);
+  EXPECT_EQ(P->NbEquations, e.equations);
+  EXPECT_EQ(P->NbLines, e.lines);
+  EXPECT_EQ(P->flags, e.flags);
+  EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FromGenerators, ::testing::ValuesIn(kFromGenerators),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Constraints2Polyhedron, RejectsRowsWithoutConstant) {
+  for (unsigned width : {0u, 1u}) {
+    MatrixPtr m(Matrix_Alloc(1, width));
+    Pol_status = 0;
+    std::string err = capture_stderr([&] { EXPECT_EQ(Constraints2Polyhedron(m.get(), 0), nullptr); });
+    EXPECT_EQ(err, "?Constraints2Polyhedron: invalid polyhedron dimension\n");
+    EXPECT_EQ(Pol_status, 1);
+  }
+}
+
+// 0x80000002 alone lacks a bit of the constraints-only option: it is a plain
+// workspace size, too large to allocate.
+TEST(Constraints2Polyhedron, IntegerBitAloneIsAWorkspaceSize) {
+  MatrixPtr m = make_matrix({{0, 2, -4}}, 3);
+  std::string err = capture_stderr([&] { EXPECT_EQ(Constraints2Polyhedron(m.get(), OPT_INTEGER), nullptr); });
+  EXPECT_EQ(err, "?Matrix_Alloc: out of memory space\n?Constraints2Polyhedron: out of memory space\n");
+}
+
+TEST(Constraints2Polyhedron, UsesItsMatrixAsWorkingStorage) {
+  // A dropped zero row is exchanged with the last row.
+  MatrixPtr m = make_matrix({{1, 0, 0, 5}, {1, 1, 0, 0}, {1, 0, 1, 0}}, 4);
+  PolyhedronPtr P(Constraints2Polyhedron(m.get(), 0));
+  ASSERT_TRUE(P);
+  EXPECT_EQ(m->NbRows, 2u);
+  EXPECT_EQ(constraint_rows(P.get()), (Rows{{1, 0, 1, 0}, {1, 1, 0, 0}, {1, 0, 0, 1}}));
+}
+
+TEST(Polyhedron2Matrices, CopyBothSystems) {
+  PolyhedronPtr P = from_constraints({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, 4);
+  MatrixPtr C(Polyhedron2Constraints(P.get()));
+  MatrixPtr R(Polyhedron2Rays(P.get()));
+  EXPECT_EQ(matrix_rows(C.get()), constraint_rows(P.get()));
+  EXPECT_EQ(matrix_rows(R.get()), generator_rows(P.get()));
+  EXPECT_EQ(C->NbColumns, 4u);
+  EXPECT_EQ(Polyhedron2Constraints(nullptr), nullptr);
+}
+
+TEST(Polyhedron2Matrices, RaysCompleteAConstraintsOnlyPolyhedron) {
+  PolyhedronPtr P = from_constraints({{1, 1, -1}, {1, -1, 3}}, 3, OPT_CONSTRAINTS_ONLY);
+  ASSERT_EQ(P->flags, POLY_CONSTRAINTS_ONLY);
+  MatrixPtr C(Polyhedron2Constraints(P.get()));
+  EXPECT_EQ(P->flags, POLY_CONSTRAINTS_ONLY);  // mask 0x11 needs nothing more
+  EXPECT_EQ(matrix_rows(C.get()), (Rows{{1, 1, -1}, {1, -1, 3}}));
+  MatrixPtr R(Polyhedron2Rays(P.get()));
+  EXPECT_EQ(P->flags, POLY_BOTH_VALID);
+  EXPECT_EQ(matrix_rows(R.get()), (Rows{{1, 1, 1}, {1, 3, 1}}));
+  EXPECT_TRUE(PolyhedronOK(P.get()));
+}
+
+TEST(Polyhedron_Compute_Dual, CompletesInPlaceKeepingNext) {
+  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, -1, 4}}, 3, OPT_CONSTRAINTS_ONLY);
+  Polyhedron *second = Universe_Polyhedron(1);
+  P->next = second;
+  Polyhedron *identity = P.get();
+  Polyhedron_Compute_Dual(P.get());
+  EXPECT_EQ(P.get(), identity);
+  EXPECT_EQ(P->next, second);
+  EXPECT_EQ(P->flags, POLY_BOTH_VALID);
+  EXPECT_EQ(generator_rows(P.get()), (Rows{{1, 0, 1}, {1, 4, 1}}));
+  Polyhedron alone = *P;
+  alone.next = nullptr;
+  EXPECT_TRUE(PolyhedronOK(&alone));
+}
+
+TEST(Polyhedron_Compute_Dual, LeavesCompleteAndUntrackedPolyhedraAlone) {
+  PolyhedronPtr full = from_constraints({{1, 1, 0}}, 3);
+  std::string before = polyhedron_text(full.get());
+  Polyhedron_Compute_Dual(full.get());
+  EXPECT_EQ(polyhedron_text(full.get()), before);
+
+  PolyhedronPtr raw(Polyhedron_Alloc(1, 1, 0));
+  raw->Constraints[0][0] = 1;
+  raw->Constraints[0][1] = 1;
+  Polyhedron_Compute_Dual(raw.get());
+  EXPECT_EQ(raw->flags, 0u);
+  EXPECT_EQ(raw->NbRays, 0u);
+  EXPECT_FALSE(emptyQ(raw.get()));  // flags 0 is never reported empty
+}
+
+TEST(Polyhedron_Compute_DualDeathTest, NeitherSideValidAborts) {
+  PolyhedronPtr P(Polyhedron_Alloc(1, 0, 0));
+  P->flags = POLY_TRACKING;
+  EXPECT_DEATH(Polyhedron_Compute_Dual(P.get()), "Assertion");
+}
+
+TEST(EmptyQ, CompletesAConstraintsOnlyPolyhedron) {
+  PolyhedronPtr feasible = from_constraints({{1, 1, 0}}, 3, OPT_CONSTRAINTS_ONLY);
+  EXPECT_FALSE(emptyQ(feasible.get()));
+  EXPECT_EQ(feasible->flags, POLY_BOTH_VALID);
+  // x >= 1, y >= 1, x + y <= 1: empty, though no pass of the
+  // constraints-only path sees it.
+  PolyhedronPtr empty = from_constraints({{1, 1, 0, -1}, {1, 0, 1, -1}, {1, -1, -1, 1}}, 4, OPT_CONSTRAINTS_ONLY);
+  ASSERT_EQ(empty->flags, POLY_CONSTRAINTS_ONLY);
+  EXPECT_TRUE(emptyQ(empty.get()));
+}
+
+// Gauss4 on rows worked by hand: the pivot rows made primitive and positive,
+// the others reduced with positive multipliers; column 0 stays in place.
+TEST(Gauss, ReducesEqualitiesAndTheRowsAfterThem) {
+  MatrixPtr m = make_matrix({{7, 0, 2, 4, -2}, {8, -3, 0, 3, 0}, {9, -1, 1, 3, -1}, {1, 1, 1, 1, 1}}, 5);
+  int rank = Gauss(m.get(), 3, 4);
+  EXPECT_EQ(rank, 2);
+  EXPECT_EQ(matrix_rows(m.get()),
+            (Rows{{7, 1, 0, -1, 0}, {8, 0, 1, 2, -1}, {9, 0, 0, 0, 0}, {1, 0, 0, 0, 1}}));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The invariant checker for polyhedra, used by every property test, and small
+// helpers around the kernel's builders.
+#ifndef HEDRONA_TESTS_POLYHEDRON_CHECK_H
+#define HEDRONA_TESTS_POLYHEDRON_CHECK_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "hedrona/polyhedron.h"
+#include "testing.h"
+
+namespace testing_support {
+
+struct PolyhedronDeleter {
+  void operator()(Polyhedron *p) const { Domain_Free(p); }
+};
+using PolyhedronPtr = std::unique_ptr<Polyhedron, PolyhedronDeleter>;
+
+// Which systems must consist of primitive rows (gcd of columns 1..n+1 is 1).
+// Rows that no elimination touches keep their input form, so only the side
+// that the kernel computes is primitive in general.
+enum PrimitiveRows : unsigned {
+  kNoPrimitiveRows = 0,
+  kPrimitiveConstraints = 1,
+  kPrimitiveGenerators = 2,
+};
+
+// Success when P is a well-formed polyhedron: flags 0x1F (both systems) or
+// 0x11 (constraints only); kinds and counts of equalities and lines coherent,
+// equalities and lines first and independent; every generator satisfies every
+// constraint; the empty polyhedron in its canonical form; and both systems
+// minimal: every inequality a facet (saturated by at least as many
+// generators as the pointed part's dimension, never by all), every generator
+// extreme, and no saturation set contained in another.
+::testing::AssertionResult PolyhedronOK(const Polyhedron *P, unsigned primitive = kPrimitiveGenerators);
+
+// Success when A and B describe the same set: every generator of each
+// satisfies every constraint of the other (both must carry generators).
+::testing::AssertionResult SameSet(const Polyhedron *A, const Polyhedron *B);
+
+// Scalar product of a constraint and a generator over columns 1..width-1, in
+// 128 bits.
+__int128 scalar_product(const Value *constraint, const Value *generator, unsigned width);
+
+// Integer points of [-box, box]^n satisfying every constraint row.
+long count_integer_points(const Rows &constraints, unsigned width, int box);
+
+// The constraint rows of P (counts as the kernel reports them).
+Rows constraint_rows(const Polyhedron *P);
+Rows generator_rows(const Polyhedron *P);
+
+// Builders on a private copy of the rows (the kernel uses its argument as
+// working storage).
+PolyhedronPtr from_constraints(const Rows &rows, unsigned width, unsigned workspace = 0);
+PolyhedronPtr from_generators(const Rows &rows, unsigned width, unsigned workspace = 0);
+
+// Polyhedron_Print with "%4ld ".
+std::string polyhedron_text(Polyhedron *D);
+
+}  // namespace testing_support
+
+#endif
