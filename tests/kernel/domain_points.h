@@ -1,0 +1,95 @@
+// Point membership, point enumeration and random polyhedra for the property
+// tests of the domain operations.
+#ifndef HEDRONA_TESTS_KERNEL_DOMAIN_POINTS_H
+#define HEDRONA_TESTS_KERNEL_DOMAIN_POINTS_H
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "hedrona/domain.h"
+#include "polyhedron_check.h"
+
+namespace testing_support {
+
+using Point = std::vector<Value>;
+
+// True when the rational point x / den satisfies every constraint of P.
+inline bool holds(const Polyhedron *P, const Point &x, Value den = 1) {
+  const unsigned n = P->Dimension;
+  for (unsigned i = 0; i < P->NbConstraints; i++) {
+    const Value *c = P->Constraints[i];
+    __int128 s = (__int128)c[n + 1] * den;
+    for (unsigned j = 0; j < n; j++) s += (__int128)c[j + 1] * x[j];
+    if (c[0] == 0 ? s != 0 : s < 0) return false;
+  }
+  return true;
+}
+
+// True when some member of D holds x / den.
+inline bool domain_holds(const Polyhedron *D, const Point &x, Value den = 1) {
+  for (const Polyhedron *P = D; P; P = P->next)
+    if (holds(P, x, den)) return true;
+  return false;
+}
+
+// Calls fn on every integer point of [-box, box]^n in lexicographic order.
+inline void for_each_point(unsigned n, int box, const std::function<void(const Point &)> &fn) {
+  Point x(n, -box);
+  for (;;) {
+    fn(x);
+    int j = (int)n - 1;
+    while (j >= 0 && x[j] == box) x[j--] = -box;
+    if (j < 0) return;
+    x[j]++;
+  }
+}
+
+inline int member_count(const Polyhedron *D) {
+  int k = 0;
+  for (; D; D = D->next) k++;
+  return k;
+}
+
+// Links the polyhedra into one domain, in order.
+inline PolyhedronPtr chain(std::vector<PolyhedronPtr> members) {
+  Polyhedron *head = nullptr, **slot = &head;
+  for (auto &m : members) {
+    *slot = m.release();
+    while (*slot) slot = &(*slot)->next;
+  }
+  return PolyhedronPtr(head);
+}
+
+// A random polytope inside [-bound, bound]^n: the box plus `cuts` random
+// inequalities (coefficients in [-3, 3]). It may be empty.
+inline Rows random_polytope_rows(std::mt19937 &rng, unsigned n, int cuts, int bound) {
+  Rows rows;
+  for (unsigned j = 0; j < n; j++) {
+    Row lo(n + 2, 0), hi(n + 2, 0);
+    lo[0] = hi[0] = 1;
+    lo[j + 1] = 1;
+    lo[n + 1] = bound;
+    hi[j + 1] = -1;
+    hi[n + 1] = bound;
+    rows.push_back(lo);
+    rows.push_back(hi);
+  }
+  std::uniform_int_distribution<int> coef(-3, 3), constant(-2, 2 * bound);
+  for (int k = 0; k < cuts; k++) {
+    Row r(n + 2, 0);
+    r[0] = 1;
+    for (unsigned j = 0; j < n; j++) r[j + 1] = coef(rng);
+    r[n + 1] = constant(rng);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+inline PolyhedronPtr random_polytope(std::mt19937 &rng, unsigned n, int cuts, int bound) {
+  return from_constraints(random_polytope_rows(rng, n, cuts, bound), n + 2);
+}
+
+}  // namespace testing_support
+
+#endif
