@@ -1,0 +1,3 @@
+#include "domain_test.h"
+
+int main() { return domain_test_main(stdin, stdout); }
