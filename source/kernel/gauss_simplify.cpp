@@ -45,7 +45,8 @@ int GaussSimplify(Matrix *M, Matrix *T) {
     pivot_column[rank] = (int)j;
     rank++;
   }
-  if (!T) return (int)rank;
+  // Without columns there is nothing to combine or check.
+  if (!T || c == 0) return (int)rank;
   // T's rows are combined with M's over c Values.
   if (T->NbColumns != c || T->NbRows == 0) {
     errormsg1("GaussSimplify", "diffdim", "transformation does not fit the equalities\n");
