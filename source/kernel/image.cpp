@@ -58,7 +58,8 @@ Polyhedron *Polyhedron_Preimage(Polyhedron *P, Matrix *F, unsigned RayWorkspace)
     if (P->Dimension + 1 != F->NbRows) {
       errormsg1("Polyhedron_Preimage", "dimincomp", "incompatable dimensions");
       UNCATCH(all_exceptions_mask);
-      return Empty_Polyhedron(F->NbColumns - 1);
+      // A map without columns has no source space to be empty in.
+      return F->NbColumns > 0 ? Empty_Polyhedron(F->NbColumns - 1) : nullptr;
     }
     MatrixHolder M(Matrix_Alloc(P->NbConstraints, F->NbColumns + 1));
     if (!M) {
@@ -97,10 +98,11 @@ Polyhedron *Polyhedron_Image(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
   const unsigned n = P->Dimension;
   Polyhedron *Q = nullptr;
   CATCH(all_exceptions_mask) {
-    if (n + 1 != F->NbColumns) {
+    if (n + 1 != F->NbColumns || F->NbRows == 0) {
       errormsg1("Polyhedron_Image", "dimincomp", "incompatible dimensions");
       UNCATCH(all_exceptions_mask);
-      return Empty_Polyhedron(F->NbRows - 1);
+      // A map without rows has no target space to be empty in.
+      return F->NbRows > 0 ? Empty_Polyhedron(F->NbRows - 1) : nullptr;
     }
     if (F->NbRows == n + 1) {
       // Invertible map: both systems are mapped directly (generators by F,

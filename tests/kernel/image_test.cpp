@@ -85,6 +85,13 @@ TEST(ImageAndPreimage, WrongSizes) {
   EXPECT_TRUE(emptyQ(image.get()));
   EXPECT_EQ(pre->Dimension, 2u);
   EXPECT_TRUE(emptyQ(pre.get()));
+  // Maps without rows or columns have no space to give an empty polyhedron of.
+  MatrixPtr no_rows(Matrix_Alloc(0, 2)), no_columns(Matrix_Alloc(3, 0));
+  err = capture_stderr([&] {
+    EXPECT_EQ(Polyhedron_Image(P.get(), no_rows.get(), 0), nullptr);
+    EXPECT_EQ(Polyhedron_Preimage(P.get(), no_columns.get(), 0), nullptr);
+  });
+  EXPECT_EQ(err, "?Polyhedron_Image: incompatible dimensions\n?Polyhedron_Preimage: incompatable dimensions\n");
 }
 
 TEST(ImageAndPreimage, RandomMapsKeepPointsAndRoundTrip) {
