@@ -67,7 +67,8 @@ unsigned pivot_row(const Matrix *H, unsigned i, unsigned j) {
 
 Matrix *copy_matrix(const Matrix *A) {
   Matrix *c = Matrix_Alloc(A->NbRows, A->NbColumns);
-  if (c)
+  // A matrix without columns has no rows to copy (its row pointers are null).
+  if (c && A->NbColumns > 0)
     for (unsigned i = 0; i < A->NbRows; i++) Vector_Copy(A->p[i], c->p[i], A->NbColumns);
   return c;
 }
