@@ -49,7 +49,7 @@ int GaussSimplify(Matrix *M, Matrix *T) {
   if (!T || c == 0) return (int)rank;
   // T's rows are combined with M's over c Values.
   if (T->NbColumns != c || T->NbRows == 0) {
-    errormsg1("GaussSimplify", "diffdim", "transformation does not fit the equalities\n");
+    errormsg1("GaussSimplify", "diffdim", "transformation does not fit the equalities");
     return (int)rank;
   }
   for (unsigned p = 0; p < rank; p++) {
