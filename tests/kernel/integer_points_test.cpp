@@ -337,7 +337,8 @@ TEST(GaussSimplifyProperty, ReducedFormOfTheSameRowSpace) {
       }
       pivots.push_back(p);
       for (int k = 0; k < (int)r; k++) {
-        if (k != i) EXPECT_EQ(out[k][p], 0) << "round " << round;
+        if (k == i) continue;
+        EXPECT_EQ(out[k][p], 0) << "round " << round;
       }
       Value g = 0;
       for (Value x : out[i]) Gcd(g, x, &g);
