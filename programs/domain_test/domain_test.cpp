@@ -71,6 +71,12 @@ Read read_operand(FILE *in, Operand &op, const char *which) {
                 feof(in) ? "end of input" : "unreadable matrix", i + 1, which);
         return Read::ended;
       }
+      // The members of a domain share one dimension.
+      if (last && m->NbColumns != last->Dimension + 2) {
+        fprintf(stderr, "domain_test: matrix %d of the %s operand has %u columns, not %u like the first; skipped\n",
+                i + 1, which, m->NbColumns, last->Dimension + 2);
+        continue;
+      }
       Polyhedron *p = Constraints2Polyhedron(m.get(), 0);
       if (!p) continue;  // the library has reported why
       if (last)

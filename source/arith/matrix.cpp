@@ -142,7 +142,9 @@ Matrix *Matrix_Read_File(FILE *in) {
     errormsg1("Matrix_Read", "baddim", "negative row or column count");
     return nullptr;
   }
-  if (rows > INT32_MAX || columns > INT32_MAX || (columns > 0 && rows > Matrix_Read_Limit / columns)) {
+  // Each count is bounded too: a matrix without rows can still ask for
+  // transforms as wide as its columns.
+  if (rows > Matrix_Read_Limit || columns > Matrix_Read_Limit || (columns > 0 && rows > Matrix_Read_Limit / columns)) {
     errormsg1("Matrix_Read", "baddim", "matrix too large");
     return nullptr;
   }
