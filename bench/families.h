@@ -1,0 +1,56 @@
+// Named instance families for the kernel benchmarks and the peer comparison.
+//
+// Every instance is plain integer data in Hedrona's row layout, so that the
+// same rows feed Hedrona and the peer libraries:
+//   constraint row: [kind (0 equality, 1 inequality >= 0), a1 .. an, constant]
+//   generator row:  [kind (0 line, 1 ray or vertex), x1 .. xn, denominator]
+// Names carry the sizes ("cube/d12", "sphere/d8_f60"); the operation is a
+// separate field, shown as a prefix ("to_generators/cube/d12").
+//
+// Coefficients are kept small on purpose: the conversions multiply scalar
+// products by row entries, and 64-bit intermediate values must not overflow.
+#ifndef HEDRONA_BENCH_FAMILIES_H
+#define HEDRONA_BENCH_FAMILIES_H
+
+#include <string>
+#include <vector>
+
+struct Matrix;
+
+namespace bench {
+
+struct Rows {
+  unsigned dim = 0;
+  std::vector<std::vector<long>> rows;  // each dim + 2 wide
+};
+
+// What is measured on an instance. New operations (hull, incremental rays,
+// intersection, difference) are new enumerators plus one case in each runner.
+enum class Op {
+  ToGenerators,   // constraints -> generators (Constraints2Polyhedron)
+  ToConstraints,  // generators -> constraints (Rays2Polyhedron)
+};
+
+struct Instance {
+  std::string name;  // family/sizes
+  Op op;
+  std::vector<Rows> operands;  // one for conversions; two for binary set operations
+};
+
+const char *op_name(Op op);
+// "op/name", the key every program uses for the instance.
+std::string full_name(const Instance &instance);
+
+// Every instance of the conversion families, in a fixed order.
+std::vector<Instance> conversion_instances();
+// Every instance that the benchmarks and the comparison run.
+std::vector<Instance> all_instances();
+// The instance with that full name, or null.
+const Instance *find_instance(const std::vector<Instance> &instances, const std::string &full);
+
+// A new Hedrona matrix holding the rows (owned by the caller; Matrix_Free).
+Matrix *to_matrix(const Rows &rows);
+
+}  // namespace bench
+
+#endif
