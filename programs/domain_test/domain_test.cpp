@@ -166,13 +166,24 @@ bool has(const Operand &op, Need need, int f, const char *which) {
   return true;
 }
 
-void hermite_products(FILE *out, Matrix *M1, bool right) {
+// The outputs of a Hermite form, owned from the moment the form writes them:
+// an overflow inside leaves them partly transformed, and they are the
+// caller's to release.
+struct HermiteOutputs {
   Matrix *r1 = nullptr, *r2 = nullptr, *r3 = nullptr;
+  ~HermiteOutputs() {
+    for (Matrix *m : {r1, r2, r3})
+      if (m) Matrix_Free(m);
+  }
+};
+
+void hermite_products(FILE *out, Matrix *M1, bool right) {
+  HermiteOutputs forms;
+  Matrix *&r1 = forms.r1, *&r2 = forms.r2, *&r3 = forms.r3;
   if (right)
     DomRightHermite(M1, &r1, &r2, &r3);
   else
     DomLeftHermite(M1, &r1, &r2, &r3);
-  MatrixPtr R1(r1), R2(r2), R3(r3);
   print_matrix(out, r1);
   print_matrix(out, r2);
   print_matrix(out, r3);
