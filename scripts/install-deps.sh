@@ -9,6 +9,8 @@ command -v cmake >/dev/null || need+=(cmake)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+# Independent oracles for the differential tests.
+command -v gp >/dev/null || need+=(pari-gp)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
