@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the library and runs the bundled example.
+# Builds the domain test program and runs it on the bundled example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j"$(nproc)" --target matrix_echo >/dev/null
-build/release/matrix_echo < examples/square.mat
+cmake --build build/release -j"$(nproc)" --target domain_test >/dev/null
+build/release/domain_test < examples/hull_of_union.in
