@@ -11,6 +11,7 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
 # Independent oracles for the differential tests.
 command -v gp >/dev/null || need+=(pari-gp)
+[ -f /usr/include/x86_64-linux-gnu/ppl.hh ] || need+=(libppl-dev libgmp-dev)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
