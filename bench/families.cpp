@@ -248,6 +248,30 @@ Rows box_points(unsigned d, unsigned n, long b, const std::string &name) {
   return s;
 }
 
+// The same constraints describing the polytope moved by the vector shift.
+Rows translated(Rows s, const Row &shift) {
+  for (Row &r : s.rows)
+    for (unsigned j = 0; j < s.dim; j++) r[s.dim + 1] -= r[j + 1] * shift[j];
+  return s;
+}
+
+// Two random sphere polytopes of radius 3, the second moved by (2, 1, 0, ...)
+// so that they overlap in part.
+std::vector<Rows> sphere_pair(unsigned d, unsigned f, const std::string &name) {
+  Row shift(d, 0);
+  shift[0] = 2;
+  shift[1] = 1;
+  return {sphere_constraints(d, f, 3, name + "#1"), translated(sphere_constraints(d, f, 3, name + "#2"), shift)};
+}
+
+// The points split in two halves: a starting polytope and the rows added to it.
+std::vector<Rows> halves(const Rows &points) {
+  size_t half = points.rows.size() / 2;
+  Rows first{points.dim, {points.rows.begin(), points.rows.begin() + (long)half}};
+  Rows second{points.dim, {points.rows.begin() + (long)half, points.rows.end()}};
+  return {first, second};
+}
+
 void add(std::vector<Instance> &out, Op op, std::string name, Rows rows) {
   out.push_back(Instance{std::move(name), op, {std::move(rows)}});
 }
@@ -260,6 +284,14 @@ const char *op_name(Op op) {
       return "to_generators";
     case Op::ToConstraints:
       return "to_constraints";
+    case Op::AddRays:
+      return "add_rays";
+    case Op::Hull:
+      return "hull";
+    case Op::Intersection:
+      return "intersection";
+    case Op::Difference:
+      return "difference";
   }
   return "?";
 }
@@ -296,7 +328,40 @@ std::vector<Instance> conversion_instances() {
   return v;
 }
 
-std::vector<Instance> all_instances() { return conversion_instances(); }
+std::vector<Instance> set_operation_instances() {
+  std::vector<Instance> v;
+  // The first half of the points makes the starting polytope, the second half
+  // is added.
+  for (auto [d, n] : {std::pair{4u, 200u}, {5u, 80u}, {6u, 40u}}) {
+    std::string name = "hull_box/" + dims(d) + "_n" + std::to_string(n);
+    v.push_back(Instance{name, Op::AddRays, halves(box_points(d, n, 10, name))});
+  }
+  v.push_back(Instance{"hull_sphere/d5_r11", Op::AddRays, halves(sphere_points(5, 11))});
+  v.push_back(Instance{"hull_cube/d10", Op::AddRays, halves(cube_vertices(10))});
+  v.push_back(Instance{"hull_cross/d12", Op::AddRays, halves(cross_vertices(12))});
+  // Two clouds of random points, the second moved by (5, 3, 0, ...).
+  for (auto [d, n] : {std::pair{4u, 100u}, {5u, 40u}, {6u, 20u}}) {
+    std::string name = "box_pair/" + dims(d) + "_n" + std::to_string(n);
+    Rows first = box_points(d, n, 10, name + "#1"), second = box_points(d, n, 10, name + "#2");
+    for (auto &r : second.rows) {
+      r[1] += 5;
+      r[2] += 3;
+    }
+    v.push_back(Instance{name, Op::Hull, {first, second}});
+  }
+  for (Op op : {Op::Intersection, Op::Difference})
+    for (auto [d, f] : {std::pair{5u, 20u}, {6u, 25u}, {7u, 30u}}) {
+      std::string name = "sphere_pair/" + dims(d) + "_f" + std::to_string(f);
+      v.push_back(Instance{name, op, sphere_pair(d, f, name)});
+    }
+  return v;
+}
+
+std::vector<Instance> all_instances() {
+  std::vector<Instance> v = conversion_instances();
+  for (Instance &i : set_operation_instances()) v.push_back(std::move(i));
+  return v;
+}
 
 const Instance *find_instance(const std::vector<Instance> &instances, const std::string &full) {
   for (const Instance &i : instances)

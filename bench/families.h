@@ -29,6 +29,10 @@ struct Rows {
 enum class Op {
   ToGenerators,   // constraints -> generators (Constraints2Polyhedron)
   ToConstraints,  // generators -> constraints (Rays2Polyhedron)
+  AddRays,        // polytope of the generators operands[0], then the rows operands[1] added (AddRays)
+  Hull,           // hull of the polytopes of the generators operands[0] and [1] (DomainConvex)
+  Intersection,   // of the polytopes of the constraints operands[0] and [1] (DomainIntersection)
+  Difference,     // integer points of the first not in the second (DomainDifference)
 };
 
 struct Instance {
@@ -43,6 +47,9 @@ std::string full_name(const Instance &instance);
 
 // Every instance of the conversion families, in a fixed order.
 std::vector<Instance> conversion_instances();
+// Every instance of the set-operation families: operands built beforehand,
+// only the operation timed.
+std::vector<Instance> set_operation_instances();
 // Every instance that the benchmarks and the comparison run.
 std::vector<Instance> all_instances();
 // The instance with that full name, or null.

@@ -1,9 +1,13 @@
 // Google Benchmark program: one benchmark per instance of bench/families.h,
 // named "<op>/<family>/<sizes>", with the sizes of the result as counters
-// (generators, lines, facets, equations; facets leave out the positivity
-// constraint 1 >= 0, as the peers do). Every iteration builds its input matrix
-// from the plain rows, because the conversions use it as working storage;
-// the peers also build their input inside the timed loop.
+// (generators, lines, facets, equations, summed over the members of a domain,
+// and pieces, its number of members; facets leave out the positivity
+// constraint 1 >= 0, as the peers do).
+//
+// Conversions build their input matrix from the plain rows in every
+// iteration, because they use it as working storage (the peers also build
+// their input inside the timed loop). Set operations get their operand
+// polyhedra, with both systems, before the timed loop.
 //
 // After the benchmarks it writes "peak_rss_kb=<n>" (getrusage) on standard
 // error, so that bench/compare.sh can run one instance per process and read
@@ -13,15 +17,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "families.h"
+#include "hedrona/domain.h"
 #include "hedrona/polyhedron.h"
 
 namespace {
 
 struct Counts {
-  long generators, lines, facets, equations;
+  long generators = 0, lines = 0, facets = 0, equations = 0, pieces = 0;
 };
 
 bool is_positivity(const Value *row, unsigned dim) {
@@ -31,38 +38,89 @@ bool is_positivity(const Value *row, unsigned dim) {
   return true;
 }
 
-Counts counts_of(const Polyhedron *P) {
-  long positivity = 0;
-  for (unsigned i = P->NbEquations; i < P->NbConstraints; i++) positivity += is_positivity(P->Constraints[i], P->Dimension);
-  return Counts{(long)P->NbRays, (long)P->NbLines, (long)(P->NbConstraints - P->NbEquations) - positivity,
-                (long)P->NbEquations};
+Counts counts_of(const Polyhedron *D) {
+  Counts c;
+  for (const Polyhedron *P = D; P; P = P->next) {
+    long positivity = 0;
+    for (unsigned i = P->NbEquations; i < P->NbConstraints; i++) positivity += is_positivity(P->Constraints[i], P->Dimension);
+    c.generators += P->NbRays;
+    c.lines += P->NbLines;
+    c.facets += (long)(P->NbConstraints - P->NbEquations) - positivity;
+    c.equations += P->NbEquations;
+    c.pieces++;
+  }
+  return c;
 }
 
-// The operation under test on fresh working matrices; null on failure.
+struct DomainDeleter {
+  void operator()(Polyhedron *D) const { Domain_Free(D); }
+};
+struct MatrixDeleter {
+  void operator()(Matrix *m) const { Matrix_Free(m); }
+};
+using DomainHolder = std::unique_ptr<Polyhedron, DomainDeleter>;
+using MatrixHolder = std::unique_ptr<Matrix, MatrixDeleter>;
+
+// Operands prepared before timing, and the timed operation on them (which
+// returns a new domain, or null on failure).
+struct Case {
+  std::vector<DomainHolder> operands;
+  MatrixHolder rows;
+  std::function<Polyhedron *()> run;
+};
+
+Polyhedron *from_constraints(const bench::Rows &rows) {
+  MatrixHolder m(bench::to_matrix(rows));
+  return m ? Constraints2Polyhedron(m.get(), 0) : nullptr;
+}
+
+Polyhedron *from_generators(const bench::Rows &rows) {
+  MatrixHolder m(bench::to_matrix(rows));
+  return m ? Rays2Polyhedron(m.get(), 0) : nullptr;
+}
+
 // Adding an operation is one case here and one in each peer runner.
-Polyhedron *apply(const bench::Instance &instance) {
-  Matrix *m = bench::to_matrix(instance.operands[0]);
-  if (!m) return nullptr;
-  Polyhedron *P = nullptr;
-  switch (instance.op) {
+void prepare(const bench::Instance &in, Case &c) {
+  const auto &ops = in.operands;
+  switch (in.op) {
     case bench::Op::ToGenerators:
-      P = Constraints2Polyhedron(m, 0);
-      break;
+      c.run = [&ops] { return from_constraints(ops[0]); };
+      return;
     case bench::Op::ToConstraints:
-      P = Rays2Polyhedron(m, 0);
-      break;
+      c.run = [&ops] { return from_generators(ops[0]); };
+      return;
+    case bench::Op::AddRays:
+      c.operands.emplace_back(from_generators(ops[0]));
+      c.rows.reset(bench::to_matrix(ops[1]));
+      c.run = [&c] { return AddRays(c.rows->p[0], c.rows->NbRows, c.operands[0].get(), 0); };
+      return;
+    case bench::Op::Hull:
+      // One domain of two members; DomainConvex does not change it.
+      c.operands.emplace_back(from_generators(ops[0]));
+      c.operands[0]->next = from_generators(ops[1]);
+      c.run = [&c] { return DomainConvex(c.operands[0].get(), 0); };
+      return;
+    case bench::Op::Intersection:
+    case bench::Op::Difference:
+      c.operands.emplace_back(from_constraints(ops[0]));
+      c.operands.emplace_back(from_constraints(ops[1]));
+      if (in.op == bench::Op::Intersection)
+        c.run = [&c] { return DomainIntersection(c.operands[0].get(), c.operands[1].get(), 0); };
+      else
+        c.run = [&c] { return DomainDifference(c.operands[0].get(), c.operands[1].get(), 0); };
+      return;
   }
-  Matrix_Free(m);
-  return P;
 }
 
 void run(benchmark::State &state, const bench::Instance *instance) {
-  Counts counts{};
+  Case c;
+  prepare(*instance, c);
+  Counts counts;
   for (auto _ : state) {
-    Polyhedron *P = nullptr;
+    Polyhedron *D = nullptr;
     bool overflow = false;
     CATCH(overflow_error) {
-      P = apply(*instance);
+      D = c.run();
       UNCATCH(overflow_error);
     }
     HANDLER { overflow = true; }
@@ -71,17 +129,18 @@ void run(benchmark::State &state, const bench::Instance *instance) {
       state.SkipWithError("overflow_error");
       break;
     }
-    if (!P) {
-      state.SkipWithError("conversion failed");
+    if (!D) {
+      state.SkipWithError("operation failed");
       break;
     }
-    counts = counts_of(P);
-    Polyhedron_Free(P);
+    counts = counts_of(D);
+    Domain_Free(D);
   }
   state.counters["generators"] = (double)counts.generators;
   state.counters["lines"] = (double)counts.lines;
   state.counters["facets"] = (double)counts.facets;
   state.counters["equations"] = (double)counts.equations;
+  state.counters["pieces"] = (double)counts.pieces;
 }
 
 }  // namespace

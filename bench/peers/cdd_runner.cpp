@@ -7,6 +7,8 @@
 #include <cddlib/setoper.h>
 #include <cddlib/cdd.h>
 
+#include <memory>
+
 #include "runners.h"
 
 namespace bench {
@@ -62,44 +64,75 @@ long widest(dd_MatrixPtr m) {
   return b;
 }
 
+// One double description of m: the minimal other representation, counted.
+Counts convert(dd_MatrixPtr m) {
+  Counts c;
+  dd_ErrorType err = dd_NoError;
+  dd_PolyhedraPtr poly = dd_DDMatrix2Poly(m, &err);
+  if (err != dd_NoError) {
+    dd_WriteErrorMessages(stderr, err);
+    if (poly) dd_FreePolyhedra(poly);
+    return c;
+  }
+  bool from_generators = m->representation == dd_Generator;
+  dd_MatrixPtr out = from_generators ? dd_CopyInequalities(poly) : dd_CopyGenerators(poly);
+  long linear = set_card(out->linset);
+  if (from_generators) {
+    c.equations = linear;
+    c.facets = 0;
+    for (dd_rowrange i = 0; i < out->rowsize; i++)
+      if (!set_member(i + 1, out->linset) && !positivity(out, i)) c.facets++;
+  } else {
+    c.lines = linear;
+    c.generators = out->rowsize;
+  }
+  c.pieces = 1;
+  c.max_bits = widest(out);
+  dd_FreeMatrix(out);
+  dd_FreePolyhedra(poly);
+  return c;
+}
+
+Counts convert_rows(const Rows &s, bool generators) {
+  dd_MatrixPtr m = to_cdd(s, generators);
+  Counts c = convert(m);
+  dd_FreeMatrix(m);
+  return c;
+}
+
+Rows concatenated(const Rows &a, const Rows &b) {
+  Rows s = a;
+  s.rows.insert(s.rows.end(), b.rows.begin(), b.rows.end());
+  return s;
+}
+
 }  // namespace
 
-Counts run_cdd(const Instance &instance) {
+// cddlib has no incremental operations: a hull (from a polytope and added
+// rays, or of two polytopes given by points) or an intersection is one double
+// description of the stacked generators or constraints. Hedrona's difference, a
+// union of pieces, has no cddlib counterpart here.
+Run prepare_cdd(const Instance &instance) {
   static Init init;
-  const Rows &s = instance.operands[0];
-  Counts c;
+  const std::vector<Rows> &ops = instance.operands;
   switch (instance.op) {
     case Op::ToGenerators:
-    case Op::ToConstraints: {
-      bool from_generators = instance.op == Op::ToConstraints;
-      dd_MatrixPtr m = to_cdd(s, from_generators);
-      dd_ErrorType err = dd_NoError;
-      dd_PolyhedraPtr poly = dd_DDMatrix2Poly(m, &err);
-      if (err != dd_NoError) {
-        dd_WriteErrorMessages(stderr, err);
-        dd_FreeMatrix(m);
-        if (poly) dd_FreePolyhedra(poly);
-        return c;
-      }
-      dd_MatrixPtr out = from_generators ? dd_CopyInequalities(poly) : dd_CopyGenerators(poly);
-      long linear = set_card(out->linset);
-      if (from_generators) {
-        c.equations = linear;
-        c.facets = 0;
-        for (dd_rowrange i = 0; i < out->rowsize; i++)
-          if (!set_member(i + 1, out->linset) && !positivity(out, i)) c.facets++;
-      } else {
-        c.lines = linear;
-        c.generators = out->rowsize;
-      }
-      c.max_bits = widest(out);
-      dd_FreeMatrix(out);
-      dd_FreePolyhedra(poly);
-      dd_FreeMatrix(m);
-      break;
+      return [&ops] { return convert_rows(ops[0], false); };
+    case Op::ToConstraints:
+      return [&ops] { return convert_rows(ops[0], true); };
+    case Op::AddRays:
+    case Op::Hull: {
+      auto all = std::make_shared<Rows>(concatenated(ops[0], ops[1]));
+      return [all] { return convert_rows(*all, true); };
     }
+    case Op::Intersection: {
+      auto all = std::make_shared<Rows>(concatenated(ops[0], ops[1]));
+      return [all] { return convert_rows(*all, false); };
+    }
+    case Op::Difference:
+      return Run();
   }
-  return c;
+  return Run();
 }
 
 }  // namespace bench

@@ -1,6 +1,8 @@
 // Runs one benchmark instance through one peer library and prints one line:
 //   instance=<op/name> peer=<ppl|cdd> seconds=<CPU seconds per run> reps=<n>
-//   generators=<n> lines=<n> facets=<n> equations=<n> max_bits=<n> rss_kb=<n>
+//   pieces=<n> generators=<n> lines=<n> facets=<n> equations=<n> max_bits=<n> rss_kb=<n>
+// (or "unsupported=1" when the peer has no counterpart of the operation).
+// Operands of set operations are built before timing.
 // Each instance runs in its own process so that rss_kb (peak resident set,
 // getrusage) belongs to that instance alone. Times are CPU time, as in
 // kernel_bench, so that other load on the machine disturbs them less.
@@ -70,11 +72,11 @@ int main(int argc, char **argv) {
     for (const auto &instance : instances) printf("%s\n", bench::full_name(instance).c_str());
     return 0;
   }
-  bench::Counts (*run)(const bench::Instance &) = nullptr;
+  bench::Run (*prepare)(const bench::Instance &) = nullptr;
   if (peer == "ppl")
-    run = bench::run_ppl;
+    prepare = bench::prepare_ppl;
   else if (peer == "cdd")
-    run = bench::run_cdd;
+    prepare = bench::prepare_cdd;
   else
     return usage();
   if (idle) {
@@ -87,17 +89,24 @@ int main(int argc, char **argv) {
     return 2;
   }
 
+  bench::Run run = prepare(*instance);
+  if (!run) {
+    printf("instance=%s peer=%s unsupported=1 rss_kb=%ld\n", name.c_str(), peer.c_str(), peak_rss_kb());
+    return 0;
+  }
   bench::Counts counts;
   long reps = 0;
   double start = cpu_seconds(), elapsed = 0;
   do {
-    counts = run(*instance);
+    counts = run();
     reps++;
     elapsed = cpu_seconds() - start;
   } while (elapsed < min_time && reps < max_reps);
 
-  printf("instance=%s peer=%s seconds=%.6e reps=%ld generators=%ld lines=%ld facets=%ld equations=%ld max_bits=%ld rss_kb=%ld\n",
-         name.c_str(), peer.c_str(), elapsed / (double)reps, reps, counts.generators, counts.lines, counts.facets,
-         counts.equations, counts.max_bits, peak_rss_kb());
+  printf(
+      "instance=%s peer=%s seconds=%.6e reps=%ld pieces=%ld generators=%ld lines=%ld facets=%ld equations=%ld "
+      "max_bits=%ld rss_kb=%ld\n",
+      name.c_str(), peer.c_str(), elapsed / (double)reps, reps, counts.pieces, counts.generators, counts.lines,
+      counts.facets, counts.equations, counts.max_bits, peak_rss_kb());
   return 0;
 }

@@ -2,6 +2,8 @@
 #ifndef HEDRONA_BENCH_PEERS_RUNNERS_H
 #define HEDRONA_BENCH_PEERS_RUNNERS_H
 
+#include <functional>
+
 #include "families.h"
 
 namespace bench {
@@ -13,6 +15,7 @@ namespace bench {
 // only when it is a facet); equations and lines counted on their own.
 // -1 marks a count that the peer does not compute in that direction.
 struct Counts {
+  long pieces = -1;  // members of the resulting union
   long generators = -1;
   long lines = -1;
   long facets = -1;
@@ -20,10 +23,15 @@ struct Counts {
   long max_bits = 0;  // widest coefficient of the result, to watch 64-bit headroom
 };
 
-// Run the instance once. Reading the counts off the result is part of the
-// timed work (as for Hedrona); it is linear in the output and negligible.
-Counts run_ppl(const Instance &instance);
-Counts run_cdd(const Instance &instance);
+// One timed repetition of an instance. Reading the counts off the result is
+// part of it (as for Hedrona); it is linear in the output and negligible.
+using Run = std::function<Counts()>;
+
+// Build what an instance needs before timing (the operands of set
+// operations) and return its repetition; an empty Run when the peer has no
+// counterpart of the operation.
+Run prepare_ppl(const Instance &instance);
+Run prepare_cdd(const Instance &instance);
 
 }  // namespace bench
 
