@@ -2,12 +2,11 @@
 // against the pieces placed so far.
 #include "domain_list.h"
 #include "holders.h"
+#include "rows.h"
 
 using namespace hedrona_kernel;
 
 namespace {
-
-Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
 
 // The parts of the pieces of D outside the constraints of R, sliced one
 // constraint at a time (outside the first; inside the first and outside the

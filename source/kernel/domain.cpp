@@ -2,6 +2,7 @@
 // difference and convex hull.
 #include "domain_list.h"
 #include "holders.h"
+#include "rows.h"
 
 using namespace hedrona_kernel;
 
@@ -97,8 +98,6 @@ bool same_dimension(Polyhedron *D1, Polyhedron *D2, const char *function) {
 
 Polyhedron *empty_if_none(Polyhedron *R, unsigned dimension) { return R ? R : Empty_Polyhedron(dimension); }
 
-Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
-
 }  // namespace
 
 Polyhedron *DomainIntersection(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
@@ -136,9 +135,7 @@ Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspa
   if (!same_dimension(D1, D2, "DomainDifference")) return nullptr;
   // Empty members of D1 contribute nothing either; only a D1 without any
   // point comes back as it is.
-  bool D1_empty = true;
-  for (Polyhedron *p = D1; p && D1_empty; p = p->next) D1_empty = emptyQ(p);
-  if (D1_empty) return Domain_Copy(D1);
+  if (all_members_empty(D1)) return Domain_Copy(D1);
   // Cur starts as D1 itself, which is never freed; every later Cur is ours.
   Polyhedron *cur = D1;
   DomainList owned;

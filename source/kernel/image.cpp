@@ -9,25 +9,38 @@ using namespace hedrona_kernel;
 
 namespace {
 
-void make_primitive(Value *row, unsigned length) {
-  Value g;
-  Vector_Gcd(row, length, &g);
-  if (g != 1) Vector_Divide(row, row, g, length);
+// C[i] = [A[i][0], products of A[i][1..] with F (or with F's transpose)],
+// made primitive over the products.
+void multiply_rows(Value **A, const Matrix *F, Value **C, unsigned NbRows, bool transpose) {
+  const unsigned outputs = transpose ? F->NbRows : F->NbColumns;
+  const unsigned inputs = transpose ? F->NbColumns : F->NbRows;
+  for (unsigned i = 0; i < NbRows; i++) {
+    C[i][0] = A[i][0];
+    for (unsigned j = 0; j < outputs; j++) {
+      Value s = 0;
+      for (unsigned k = 0; k < inputs; k++)
+        s = value_addmul(s, A[i][k + 1], transpose ? F->p[j][k] : F->p[k][j]);
+      C[i][j + 1] = s;
+    }
+    Value g;
+    Vector_Gcd(C[i] + 1, outputs, &g);
+    if (g != 1) Vector_Divide(C[i] + 1, C[i] + 1, g, outputs);
+  }
+}
+
+// The members' images (or preimages) under F, gathered as a domain.
+Polyhedron *map_members(Polyhedron *D, Matrix *F, unsigned RayWorkspace,
+                        Polyhedron *(*map)(Polyhedron *, Matrix *, unsigned)) {
+  DomainList R;
+  for (Polyhedron *p = D; p; p = p->next) R.add(map(p, F, RayWorkspace));
+  return R.release();
 }
 
 }  // namespace
 
 void Rays_Mult(Value **A, Matrix *F, Value **C, unsigned NbRows) {
   CATCH(all_exceptions_mask) {
-    for (unsigned i = 0; i < NbRows; i++) {
-      C[i][0] = A[i][0];
-      for (unsigned j = 0; j < F->NbColumns; j++) {
-        Value s = 0;
-        for (unsigned k = 0; k < F->NbRows; k++) s = value_addmul(s, A[i][k + 1], F->p[k][j]);
-        C[i][j + 1] = s;
-      }
-      make_primitive(C[i] + 1, F->NbColumns);
-    }
+    multiply_rows(A, F, C, NbRows, false);
     UNCATCH(all_exceptions_mask);
   } HANDLER {
     RETHROW();
@@ -36,15 +49,7 @@ void Rays_Mult(Value **A, Matrix *F, Value **C, unsigned NbRows) {
 
 void Rays_Mult_Transpose(Value **A, Matrix *F, Value **C, unsigned NbRows) {
   CATCH(all_exceptions_mask) {
-    for (unsigned i = 0; i < NbRows; i++) {
-      C[i][0] = A[i][0];
-      for (unsigned j = 0; j < F->NbRows; j++) {
-        Value s = 0;
-        for (unsigned k = 0; k < F->NbColumns; k++) s = value_addmul(s, A[i][k + 1], F->p[j][k]);
-        C[i][j + 1] = s;
-      }
-      make_primitive(C[i] + 1, F->NbRows);
-    }
+    multiply_rows(A, F, C, NbRows, true);
     UNCATCH(all_exceptions_mask);
   } HANDLER {
     RETHROW();
@@ -80,11 +85,7 @@ Polyhedron *Polyhedron_Preimage(Polyhedron *P, Matrix *F, unsigned RayWorkspace)
 Polyhedron *DomainPreimage(Polyhedron *D, Matrix *F, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
   CATCH(all_exceptions_mask) {
-    if (F) {
-      DomainList R;
-      for (Polyhedron *p = D; p; p = p->next) R.add(Polyhedron_Preimage(p, F, RayWorkspace));
-      result = R.release();
-    }
+    if (F) result = map_members(D, F, RayWorkspace, Polyhedron_Preimage);
     UNCATCH(all_exceptions_mask);
   } HANDLER {
     RETHROW();
@@ -153,11 +154,7 @@ Polyhedron *Polyhedron_Image(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
 Polyhedron *DomainImage(Polyhedron *D, Matrix *F, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
   CATCH(all_exceptions_mask) {
-    if (F) {
-      DomainList R;
-      for (Polyhedron *p = D; p; p = p->next) R.add(Polyhedron_Image(p, F, RayWorkspace));
-      result = R.release();
-    }
+    if (F) result = map_members(D, F, RayWorkspace, Polyhedron_Image);
     UNCATCH(all_exceptions_mask);
   } HANDLER {
     RETHROW();

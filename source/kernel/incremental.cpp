@@ -2,23 +2,12 @@
 // Chernikova restarts from the existing double description.
 #include "domain_list.h"
 #include "holders.h"
+#include "rows.h"
 #include "hedrona/domain.h"
 
 using namespace hedrona_kernel;
 
 namespace {
-
-bool constraints_only(unsigned workspace) { return (workspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY; }
-
-// A matrix of n1 + n2 rows of width columns: the rows starting at first1
-// (contiguous, as in a polyhedron's block), then those starting at first2.
-Matrix *stacked_rows(const Value *first1, unsigned n1, const Value *first2, unsigned n2, unsigned width) {
-  Matrix *m = Matrix_Alloc(n1 + n2, width);
-  if (!m) return nullptr;
-  if (n1 > 0) Vector_Copy(first1, m->p_init, n1 * width);
-  if (n2 > 0) Vector_Copy(first2, m->p_init + (size_t)n1 * width, n2 * width);
-  return m;
-}
 
 // A generator workspace of capacity rows holding the n rows at first.
 Matrix *workspace_rows(const Value *first, unsigned n, unsigned capacity, unsigned width) {
@@ -29,8 +18,6 @@ Matrix *workspace_rows(const Value *first, unsigned n, unsigned capacity, unsign
   m->NbRows = n;
   return m;
 }
-
-const Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
 
 // Processes the rows first.. of Mat against the generators in Ray (whose first
 // NL rows are lines) and returns the minimal result; null after a report.
@@ -156,8 +143,6 @@ void append_unless_contained(DomainList &list, Polyhedron *q) {
   list.append(q);
 }
 
-Value *first_matrix_row(Matrix *M) { return M->NbRows > 0 ? M->p[0] : nullptr; }
-
 }  // namespace
 
 Polyhedron *DomainAddConstraints(Polyhedron *D, Matrix *Mat, unsigned RayWorkspace) {
@@ -169,7 +154,7 @@ Polyhedron *DomainAddConstraints(Polyhedron *D, Matrix *Mat, unsigned RayWorkspa
   }
   DomainList result;
   for (Polyhedron *p = D; p; p = p->next)
-    append_unless_contained(result, AddConstraints(first_matrix_row(Mat), Mat->NbRows, p, RayWorkspace));
+    append_unless_contained(result, AddConstraints(first_row(Mat), Mat->NbRows, p, RayWorkspace));
   return result.release();
 }
 
@@ -182,6 +167,6 @@ Polyhedron *DomainAddRays(Polyhedron *D, Matrix *Rays, unsigned RayWorkspace) {
   }
   DomainList result;
   for (Polyhedron *p = D; p; p = p->next)
-    append_unless_contained(result, AddRays(first_matrix_row(Rays), Rays->NbRows, p, RayWorkspace));
+    append_unless_contained(result, AddRays(first_row(Rays), Rays->NbRows, p, RayWorkspace));
   return result.release();
 }

@@ -2,13 +2,12 @@
 // of polyhedra by that comparison.
 #include "domain_list.h"
 #include "holders.h"
+#include "rows.h"
 #include "topo_levels.h"
 
 using namespace hedrona_kernel;
 
 namespace {
-
-Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
 
 // The rows of P with kind 1 whose coefficient at index has the sign wanted,
 // appended to M as inequalities.

@@ -3,40 +3,14 @@
 // over its constraint rows; and the integer tightening of a domain.
 #include "domain_list.h"
 #include "holders.h"
+#include "rows.h"
 
 using namespace hedrona_kernel;
 
 namespace {
 
-bool constraints_only(unsigned workspace) { return (workspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY; }
-
-// The emptiness test of emptyQ, without completing: for polyhedra just built.
-bool built_empty(const Polyhedron *P) {
-  return ((P->flags & POLY_CONSTRAINTS_VALID) && P->NbEquations > P->Dimension) ||
-         ((P->flags & POLY_GENERATORS_VALID) && P->NbRays == 0);
-}
-
 bool filter_bit(const unsigned *Filter, unsigned j) { return Filter[sat_word(j)] & sat_bit(j); }
 void set_filter_bit(unsigned *Filter, unsigned j) { Filter[sat_word(j)] |= sat_bit(j); }
-
-Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
-
-// A matrix of n1 + n2 rows of width columns: the n1 rows at first1 followed
-// by the n2 rows at first2 (each a contiguous block).
-Matrix *stacked_rows(const Value *first1, unsigned n1, const Value *first2, unsigned n2, unsigned width) {
-  Matrix *m = Matrix_Alloc(n1 + n2, width);
-  if (!m) return nullptr;
-  if (n1 > 0) Vector_Copy(first1, m->p_init, n1 * width);
-  if (n2 > 0) Vector_Copy(first2, m->p_init + (size_t)n1 * width, n2 * width);
-  return m;
-}
-
-// A domain is empty only when every one of its members is.
-bool all_members_empty(Polyhedron *D) {
-  for (Polyhedron *p = D; p; p = p->next)
-    if (!emptyQ(p)) return false;
-  return true;
-}
 
 unsigned largest_constraint_count(Polyhedron *D) {
   unsigned m = 0;

@@ -17,28 +17,11 @@ using testing_support::MatrixPtr;
 using testing_support::Row;
 using testing_support::Rows;
 
+using testing_support::raised_from;
+
 namespace {
 
 using Wide = __int128;
-
-// The function from which fn raised overflow_error (read from the trace line
-// of the catch), or "" when fn returned normally.
-std::string raised_from(const std::function<void()> &fn) {
-  bool caught = false;
-  std::string err = capture_stderr([&] {
-    CATCH(all_exceptions_mask) {
-      fn();
-      UNCATCH(all_exceptions_mask);
-    }
-    HANDLER { caught = true; }
-    END_CATCH
-  });
-  if (!caught) return "";
-  size_t start = err.find("exception 1/-1: ");
-  if (start == std::string::npos) return "?";
-  start += 16;
-  return err.substr(start, err.find('(', start) - start);
-}
 
 using WideRows = std::vector<std::vector<Wide>>;
 

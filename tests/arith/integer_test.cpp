@@ -10,26 +10,9 @@
 
 using testing_support::capture_stderr;
 
-namespace {
+using testing_support::raised_from;
 
-// The function from which fn raised overflow_error (read from the trace line
-// of the catch), or "" when fn returned normally.
-std::string raised_from(const std::function<void()> &fn) {
-  bool caught = false;
-  std::string err = capture_stderr([&] {
-    CATCH(all_exceptions_mask) {
-      fn();
-      UNCATCH(all_exceptions_mask);
-    }
-    HANDLER { caught = true; }
-    END_CATCH
-  });
-  if (!caught) return "";
-  size_t start = err.find("exception 1/-1: ");
-  if (start == std::string::npos) return "?";
-  start += 16;
-  return err.substr(start, err.find('(', start) - start);
-}
+namespace {
 
 // Pascal's triangle up to row 20, whose entries all fit.
 std::vector<std::vector<Value>> pascal(int rows) {

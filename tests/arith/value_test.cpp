@@ -2,25 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "hedrona/arith.h"
+#include "testing.h"
+
+using testing_support::raises_overflow;
 
 namespace {
 
 // Runs fn inside a protected region and tells whether overflow_error reached it.
-template <class F>
-bool raises_overflow(F fn) {
-  bool caught = false;
-  int saved_mask = exception_trace_mask;
-  exception_trace_mask = 0;
-  CATCH(overflow_error) {
-    fn();
-    UNCATCH(overflow_error);
-  } HANDLER {
-    caught = true;
-  } END_CATCH
-  exception_trace_mask = saved_mask;
-  return caught;
-}
-
 const Value kMax = VALUE_MAX;
 const Value kMin = VALUE_MIN;
 

@@ -13,22 +13,9 @@ using testing_support::capture_stderr;
 using testing_support::print_to_string;
 using testing_support::Row;
 
-namespace {
+using testing_support::raises_overflow;
 
-template <class F>
-bool raises_overflow(F fn) {
-  bool caught = false;
-  int saved_mask = exception_trace_mask;
-  exception_trace_mask = 0;
-  CATCH(overflow_error) {
-    fn();
-    UNCATCH(overflow_error);
-  } HANDLER {
-    caught = true;
-  } END_CATCH
-  exception_trace_mask = saved_mask;
-  return caught;
-}
+namespace {
 
 TEST(VectorGcd, Table) {
   struct Case {

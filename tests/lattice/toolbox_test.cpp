@@ -17,26 +17,9 @@ using testing_support::MatrixPtr;
 using testing_support::Row;
 using testing_support::Rows;
 
-namespace {
+using testing_support::raised_from;
 
-// The function from which fn raised overflow_error (read from the trace line
-// of the catch), or "" when fn returned normally.
-std::string raised_from(const std::function<void()> &fn) {
-  bool caught = false;
-  std::string err = capture_stderr([&] {
-    CATCH(all_exceptions_mask) {
-      fn();
-      UNCATCH(all_exceptions_mask);
-    }
-    HANDLER { caught = true; }
-    END_CATCH
-  });
-  if (!caught) return "";
-  size_t start = err.find("exception 1/-1: ");
-  if (start == std::string::npos) return "?";
-  start += 16;
-  return err.substr(start, err.find('(', start) - start);
-}
+namespace {
 
 // 3 x 4 with entries 10 * row + column, so that every entry tells where it
 // came from.

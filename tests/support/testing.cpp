@@ -56,4 +56,24 @@ std::string print_to_string(const std::function<void(FILE *)> &fn) {
   return text;
 }
 
+std::string raised_from(const std::function<void()> &fn) {
+  bool caught = false;
+  int saved_mask = exception_trace_mask;
+  exception_trace_mask = all_exceptions_mask;
+  std::string err = capture_stderr([&] {
+    CATCH(all_exceptions_mask) {
+      fn();
+      UNCATCH(all_exceptions_mask);
+    } HANDLER {
+      caught = true;
+    } END_CATCH
+  });
+  exception_trace_mask = saved_mask;
+  if (!caught) return "";
+  size_t start = err.find("exception 1/-1: ");
+  if (start == std::string::npos) return "?";
+  start += 16;
+  return err.substr(start, err.find('(', start) - start);
+}
+
 }  // namespace testing_support

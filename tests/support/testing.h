@@ -35,6 +35,11 @@ FILE *text_stream(const std::string &text);
 // Everything written to a stream by fn(stream).
 std::string print_to_string(const std::function<void(FILE *)> &fn);
 
+// The function from which fn raised overflow_error (read from the trace line
+// of the catch), or "" when fn returned normally.
+std::string raised_from(const std::function<void()> &fn);
+inline bool raises_overflow(const std::function<void()> &fn) { return !raised_from(fn).empty(); }
+
 }  // namespace testing_support
 
 #endif
