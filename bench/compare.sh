@@ -8,14 +8,14 @@
 #
 #   bench/compare.sh [REGEX]    REGEX (extended) selects instances by full name
 #
-# Environment: MIN_TIME      seconds of repetitions per instance and program (0.3)
+# Environment: MIN_TIME      seconds of repetitions per instance and program (0.5)
 #              TIMEOUT       seconds after which one run is abandoned (60)
 #              BUILD_DIR     build directory (build/bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 select=${1:-.}
-min_time=${MIN_TIME:-0.3}
+min_time=${MIN_TIME:-0.5}
 limit=${TIMEOUT:-60}
 build=${BUILD_DIR:-build/bench}
 
@@ -28,6 +28,9 @@ if ((${#missing[@]})); then
   apt-get install -y "${missing[@]}" >&2 || { apt-get update >&2 && apt-get install -y "${missing[@]}" >&2; }
 fi
 
+# The sources measured are those of the build, made now.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+[[ -z $(git status --porcelain -- include source 2>/dev/null) ]] || commit+=" with uncommitted changes to include/ or source/"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEDRONA_BENCH=ON -DHEDRONA_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target kernel_bench peer_bench >/dev/null
 kernel_bench=$build/bench/kernel_bench
@@ -104,6 +107,11 @@ time_of() {
   else value seconds "$1"; fi
 }
 
+# The peak memory of a run that did the operation.
+rss_of() {
+  if [[ $(value seconds "$1") == - ]]; then echo -; else value rss_kb "$1"; fi
+}
+
 mapfile -t instances < <("$peer_bench" --list | grep -E -- "$select")
 idle_hed=$("$kernel_bench" --benchmark_filter='^$' 2>&1 >/dev/null | sed -n 's/^peak_rss_kb=//p')
 idle_ppl=$(value rss_kb "$("$peer_bench" --peer ppl --idle)")
@@ -122,9 +130,14 @@ for name in "${instances[@]}"; do
   fi
   check "$name" "$hed" PPL "$ppl"
   check "$name" "$hed" cddlib "$cdd"
-  echo "$name $(time_of "$hed") $(time_of "$ppl") $(time_of "$cdd") $(value rss_kb "$hed") $(value rss_kb "$ppl")" \
-    "$(value rss_kb "$cdd") $(value generators "$hed") $(value facets "$hed") $(value pieces "$hed")" >>"$work/rows"
+  echo "$name $(time_of "$hed") $(time_of "$ppl") $(time_of "$cdd") $(rss_of "$hed") $(rss_of "$ppl")" \
+    "$(rss_of "$cdd") $(value generators "$hed") $(value facets "$hed") $(value pieces "$hed")" >>"$work/rows"
 done
+
+echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) x $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+  "commit $commit; CPU time per operation, at least ${min_time} s of repetitions per instance and program" \
+  "(at most 200 for the peers); peak resident set of the process running the instance."
+echo
 
 awk -v idle_hed="$idle_hed" -v idle_ppl="$idle_ppl" -v idle_cdd="$idle_cdd" '
   function ms(s) { return s ~ /^[0-9.e+-]+$/ ? sprintf("%.3g", s * 1000) : s }
@@ -150,7 +163,7 @@ awk -v idle_hed="$idle_hed" -v idle_ppl="$idle_ppl" -v idle_cdd="$idle_cdd" '
       lc["all"] += log(h / c); nc["all"]++
       if (conversion(name)) { lc["conv"] += log(h / c); nc["conv"]++ }
     }
-    if ($5 + 0 > $6 + 0) bigger = bigger " " name
+    if (num($5) && num($6) && $5 + 0 > $6 + 0) bigger = bigger " " name
   }
   function gm(sum, n) { return n ? sprintf("%.3g (%d instances)", exp(sum / n), n) : "-" }
   END {
