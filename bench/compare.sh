@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-select=${1:-.}
+pattern=${1:-.}
 min_time=${MIN_TIME:-0.5}
 limit=${TIMEOUT:-60}
 build=${BUILD_DIR:-build/bench}
@@ -112,7 +112,7 @@ rss_of() {
   if [[ $(value seconds "$1") == - ]]; then echo -; else value rss_kb "$1"; fi
 }
 
-mapfile -t instances < <("$peer_bench" --list | grep -E -- "$select")
+mapfile -t instances < <("$peer_bench" --list | grep -E -- "$pattern")
 idle_hed=$("$kernel_bench" --benchmark_filter='^$' 2>&1 >/dev/null | sed -n 's/^peak_rss_kb=//p')
 idle_ppl=$(value rss_kb "$("$peer_bench" --peer ppl --idle)")
 idle_cdd=$(value rss_kb "$("$peer_bench" --peer cdd --idle)")
