@@ -3,6 +3,8 @@
 // pairs on either side of each hyperplane. The order of the generator rows is
 // part of every result, so the partition, the pair order and the back-filling
 // below are deliberate.
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "holders.h"
@@ -32,6 +34,8 @@ struct Workspace {
   unsigned NL;     // the first NL generators are lines
   unsigned dual;
   unsigned *temp;  // OR of the pair being examined
+  // Index of the adjacency test for the current constraint (see SaturatorIndex).
+  struct SaturatorIndex *index;
 
   Value *row(unsigned i) const { return Ray->p[i]; }
   unsigned *sat(unsigned i) const { return Sat->p[i]; }
@@ -107,6 +111,123 @@ void partition(Workspace &ws, unsigned k, unsigned &eq, unsigned &sup) {
   }
 }
 
+// The adjacency test asks whether a third generator m saturates every
+// processed constraint that both i and j saturate. Scanning every m costs a
+// pass over all generators per pair; with many pairs it is cheaper to keep,
+// for each processed constraint, the set of generators that saturate it, and
+// to intersect the sets of the constraints the pair has in common. Both give
+// the same answer; the index only changes how fast it is found.
+struct SaturatorIndex {
+  uint64_t *columns = nullptr;  // constraint c: words c * words .. of generators NL + bit
+  uint64_t *candidates = nullptr;
+  uint64_t *non_vertices = nullptr;
+  size_t capacity = 0;  // 64-bit words allocated for all three
+  unsigned words = 0;   // words per generator set
+  unsigned first = 0;   // generator of bit 0 (NL)
+  unsigned count = 0;   // generators NL .. bound - 1
+  bool ready = false;
+
+  ~SaturatorIndex() { free(columns); }
+
+  // Builds the sets for the constraints before k over the generators
+  // NL .. bound - 1. False (and no index) when memory is short.
+  bool build(const Workspace &ws, unsigned k, unsigned bound) {
+    ready = false;
+    first = ws.NL;
+    count = bound - ws.NL;
+    words = (count + 63) / 64;
+    const size_t needed = ((size_t)k + 2) * words;
+    if (needed > capacity) {
+      uint64_t *grown = (uint64_t *)realloc(columns, needed * sizeof(uint64_t));
+      if (!grown) return false;
+      columns = grown;
+      capacity = needed;
+    }
+    candidates = columns + (size_t)k * words;
+    non_vertices = candidates + words;
+    memset(columns, 0, (size_t)(k + 1) * words * sizeof(uint64_t));
+    memset(non_vertices, 0, (size_t)words * sizeof(uint64_t));
+    const unsigned kw = sat_word(k), last = ws.D - 1;
+    const unsigned above = ~((sat_bit(k) << 1) - 1u);
+    for (unsigned m = first; m < bound; m++) {
+      const unsigned bit = m - first;
+      const uint64_t mask = (uint64_t)1 << (bit % 64);
+      const size_t word = bit / 64;
+      if (ws.row(m)[last] == 0) non_vertices[word] |= mask;
+      const unsigned *sm = ws.sat(m);
+      for (unsigned w = 0; w <= kw; w++) {
+        unsigned saturated = ~sm[w];
+        if (w == kw) saturated &= above;
+        while (saturated) {
+          const unsigned lead = (unsigned)__builtin_clz(saturated);
+          columns[(size_t)(w * 32 + lead) * words + word] |= mask;
+          saturated &= ~(0x80000000u >> lead);
+        }
+      }
+    }
+    ready = true;
+    return true;
+  }
+
+  // Whether a generator other than i and j saturates every constraint whose
+  // bit is 0 in temp (words 0..kw, constraints before k), and is a
+  // non-vertex when only_non_vertices.
+  bool has_witness(const unsigned *temp, unsigned k, unsigned i, unsigned j, bool only_non_vertices) {
+    const unsigned kw = sat_word(k);
+    const unsigned above = ~((sat_bit(k) << 1) - 1u);
+    const unsigned bi = i - first, bj = j - first;
+    // The words of i and j, whose bits are not witnesses.
+    auto others = [&](size_t w, uint64_t v) {
+      if (w == bi / 64) v &= ~((uint64_t)1 << (bi % 64));
+      if (w == bj / 64) v &= ~((uint64_t)1 << (bj % 64));
+      return v;
+    };
+    bool started = false;
+    size_t lo = 0, hi = words;  // candidates outside [lo, hi) are 0
+    for (unsigned w = 0; w <= kw; w++) {
+      unsigned common = ~temp[w];
+      if (w == kw) common &= above;
+      while (common) {
+        const unsigned lead = (unsigned)__builtin_clz(common);
+        common &= ~(0x80000000u >> lead);
+        const uint64_t *col = columns + (size_t)(w * 32 + lead) * words;
+        uint64_t any = 0;
+        if (!started) {
+          for (size_t x = 0; x < words; x++) {
+            uint64_t v = col[x];
+            if (only_non_vertices) v &= non_vertices[x];
+            candidates[x] = v;
+            any |= others(x, v);
+          }
+          started = true;
+        } else {
+          for (size_t x = lo; x < hi; x++) {
+            uint64_t v = candidates[x] & col[x];
+            candidates[x] = v;
+            any |= others(x, v);
+          }
+        }
+        if (!any) return false;
+        while (lo < hi && candidates[lo] == 0) lo++;
+        while (hi > lo && candidates[hi - 1] == 0) hi--;
+      }
+    }
+    if (started) return true;
+    // No constraint in common: every generator qualifies.
+    for (unsigned m = first; m < first + count; m++)
+      if (m != i && m != j && (!only_non_vertices || ws_non_vertex(m))) return true;
+    return false;
+  }
+
+  bool ws_non_vertex(unsigned m) const {
+    const unsigned bit = m - first;
+    return (non_vertices[bit / 64] >> (bit % 64)) & 1;
+  }
+};
+
+// Pairs of a step from which the index pays for its construction.
+const size_t kIndexedPairs = 256;
+
 // Whether generators i and j span a face of dimension one more than their
 // common one, judged on their saturation bits alone. ws.temp receives the OR
 // of their rows up to word kw.
@@ -136,6 +257,7 @@ bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k, unsigned bound)
 
   // A third generator on every hyperplane that holds both i and j means that
   // i and j are not adjacent.
+  if (ws.index->ready) return !ws.index->has_witness(ws.temp, k, i, j, f != 0);
   for (unsigned m = ws.NL; m < bound; m++) {
     if (m == i || m == j) continue;
     if (f && ws.row(m)[last] != 0) continue;
@@ -152,6 +274,9 @@ bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k, unsigned bound)
 bool new_generators(Workspace &ws, unsigned k, unsigned eq, unsigned sup) {
   const unsigned bound = ws.NbRay;
   const unsigned kw = sat_word(k), kb = sat_bit(k);
+  const size_t pairs = (size_t)(sup - eq) * (bound - sup);
+  ws.index->ready = false;
+  if (pairs >= kIndexedPairs) ws.index->build(ws, k, bound);
   for (unsigned i = eq; i < sup; i++) {
     for (unsigned j = sup; j < bound; j++) {
       if (!adjacent(ws, i, j, k, bound)) continue;
@@ -199,7 +324,8 @@ bool Chernikova(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned NL, unsigned 
     errormsg1("Chernikova", "outofmem", "out of memory space");
     return false;
   }
-  Workspace ws{Mat, Ray, Sat, capacity, Mat->NbColumns, Sat->NbColumns, Ray->NbRows, NL, dual, temp.get()};
+  SaturatorIndex index;
+  Workspace ws{Mat, Ray, Sat, capacity, Mat->NbColumns, Sat->NbColumns, Ray->NbRows, NL, dual, temp.get(), &index};
   bool complete = true;
   CATCH(all_exceptions_mask) {
     const unsigned D = ws.D;

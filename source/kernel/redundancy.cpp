@@ -5,6 +5,7 @@
 //
 // Column 0 of the working rows first counts saturations, then holds a class:
 // 0 equality (line), 1 irredundant candidate, 2 redundant.
+#include <algorithm>
 #include <cstring>
 
 #include "holders.h"
@@ -21,6 +22,151 @@ enum class Outcome { Done, Empty, OutOfMemory };
 inline unsigned gen_word(unsigned j) { return j / 32; }
 inline unsigned gen_bit(unsigned j) { return 1u << (j % 32); }
 
+// Steps 12 and 13 ask, item by item in order, whether another item still in
+// the running dominates it; items found dominated stop counting. With a
+// dominance relation R that is a preorder, this selects exactly the items
+// that nothing dominates strictly and that have no equivalent item after
+// them (the last of each class of equivalents is never removed, and it
+// dominates everything its class dominates). So the answer can be computed
+// by grouping equal keys and searching for strict supersets, which is far
+// cheaper than rebuilding a union of saturation rows for every item.
+//
+// Item i has a key (the features it lies on) and is "weak" or not; R(j, i)
+// holds when key(j) contains key(i), unless i is weak and j is not.
+class Dominance {
+ public:
+  // n items with keys of kw words each; nf features.
+  bool init(unsigned n, unsigned kw, unsigned nf) {
+    n_ = n;
+    kw_ = kw;
+    nf_ = nf;
+    iw_ = n / 32 + 1;
+    keys_ = take_block<unsigned>((size_t)n * kw);
+    columns_ = take_block<unsigned>((size_t)nf * iw_);
+    weak_ = take_block<bool>(n);
+    order_ = take_block<unsigned>(n);
+    size_ = take_block<unsigned>(n);
+    by_size_ = take_block<unsigned>(n);
+    scratch_ = take_block<unsigned>(iw_);
+    redundant_ = take_block<bool>(n);
+    if (!keys_ || !columns_ || !weak_ || !order_ || !size_ || !by_size_ || !scratch_ || !redundant_) return false;
+    memset(keys_.get(), 0, (size_t)n * kw * sizeof(unsigned));
+    memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(unsigned));
+    for (unsigned i = 0; i < n; i++) weak_[i] = false;
+    return true;
+  }
+
+  void set(unsigned item, unsigned feature) {
+    keys_[(size_t)item * kw_ + feature / 32] |= 1u << (feature % 32);
+    columns_[(size_t)feature * iw_ + item / 32] |= 1u << (item % 32);
+  }
+  void set_weak(unsigned item) { weak_[item] = true; }
+  bool redundant(unsigned item) const { return redundant_[item]; }
+
+  void solve() {
+    for (unsigned i = 0; i < n_; i++) {
+      order_[i] = by_size_[i] = i;
+      unsigned c = 0;
+      for (unsigned w = 0; w < kw_; w++) c += (unsigned)__builtin_popcount(key(i)[w]);
+      size_[i] = c;
+      redundant_[i] = false;
+    }
+    std::sort(order_.get(), order_.get() + n_, [&](unsigned a, unsigned b) {
+      int c = memcmp(key(a), key(b), (size_t)kw_ * sizeof(unsigned));
+      return c != 0 ? c < 0 : a < b;
+    });
+    std::sort(by_size_.get(), by_size_.get() + n_, [&](unsigned a, unsigned b) { return size_[a] > size_[b]; });
+    for (unsigned start = 0; start < n_;) {
+      unsigned end = start + 1;
+      while (end < n_ && memcmp(key(order_[start]), key(order_[end]), (size_t)kw_ * sizeof(unsigned)) == 0) end++;
+      settle_group(start, end);
+      start = end;
+    }
+  }
+
+ private:
+  const unsigned *key(unsigned i) const { return keys_.get() + (size_t)i * kw_; }
+
+  // The items order_[start..end) share one key.
+  void settle_group(unsigned start, unsigned end) {
+    bool has_strong = false, has_weak = false;
+    unsigned last_strong = 0, last_weak = 0;
+    for (unsigned t = start; t < end; t++) {
+      unsigned i = order_[t];  // increasing item order within the group
+      if (weak_[i]) {
+        has_weak = true;
+        last_weak = i;
+      } else {
+        has_strong = true;
+        last_strong = i;
+      }
+    }
+    bool superset_any = false, superset_weak = false;
+    strict_supersets(order_[start], has_strong, has_weak, superset_any, superset_weak);
+    for (unsigned t = start; t < end; t++) {
+      unsigned i = order_[t];
+      bool dominated;
+      if (weak_[i])
+        dominated = superset_weak || i != last_weak;
+      else  // a weak item with the same key dominates a strong one
+        dominated = superset_any || has_weak || i != last_strong;
+      redundant_[i] = dominated;
+    }
+  }
+
+  // Whether some item has a key strictly containing item i's key (any),
+  // and whether a weak one does (weak). The search stops once it has what
+  // the group needs.
+  void strict_supersets(unsigned i, bool need_any, bool need_weak, bool &any, bool &weak) {
+    const unsigned *k = key(i);
+    const unsigned size = size_[i];
+    any = weak = false;
+    auto found = [&](unsigned j) {
+      any = true;
+      if (weak_[j]) weak = true;
+      return (!need_any || any) && (!need_weak || weak);
+    };
+    unsigned larger = 0;
+    while (larger < n_ && size_[by_size_[larger]] > size) larger++;
+    // Either test the items with more features one by one, or intersect the
+    // item sets of this key's features: the cheaper one is taken.
+    if (size == 0 || (size_t)larger * kw_ <= (size_t)size * iw_) {
+      for (unsigned t = 0; t < larger; t++) {
+        unsigned j = by_size_[t];
+        if (contains(key(j), k) && found(j)) return;
+      }
+      return;
+    }
+    bool started = false;
+    for (unsigned w = 0; w < kw_; w++) {
+      for (unsigned bits = k[w]; bits; bits &= bits - 1) {
+        const unsigned *col = columns_.get() + (size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_;
+        if (!started)
+          memcpy(scratch_.get(), col, (size_t)iw_ * sizeof(unsigned));
+        else
+          for (unsigned x = 0; x < iw_; x++) scratch_[x] &= col[x];
+        started = true;
+      }
+    }
+    for (unsigned x = 0; x < iw_; x++) {
+      for (unsigned bits = scratch_[x]; bits; bits &= bits - 1) {
+        unsigned j = x * 32 + (unsigned)__builtin_ctz(bits);
+        if (size_[j] > size && found(j)) return;
+      }
+    }
+  }
+
+  bool contains(const unsigned *big, const unsigned *small) const {
+    for (unsigned w = 0; w < kw_; w++)
+      if ((big[w] & small[w]) != small[w]) return false;
+    return true;
+  }
+
+  unsigned n_ = 0, kw_ = 0, nf_ = 0, iw_ = 0;
+  Block<unsigned> keys_, columns_, order_, size_, by_size_, scratch_;
+  Block<bool> weak_, redundant_;
+};
+
 struct Minimizer {
   Matrix *Mat;
   Matrix *Ray;
@@ -33,14 +179,8 @@ struct Minimizer {
   unsigned *index;
   unsigned *input_equalities;  // W words, only with Filter
   Value *scratch;              // one row
-  unsigned *candidates_mask;   // W words: class-1 constraints, by their bits
-  unsigned *union_rows;        // W words
-  unsigned GW;                 // words of a generator bit set
-  unsigned *leaves;            // per constraint row, the generators off its hyperplane
-  unsigned *gen_candidates;    // GW words
-  unsigned *vertex_mask;       // GW words
-  unsigned *blocked;           // GW words
-  unsigned *candidate_rows;    // the class-1 constraint rows, in order
+  unsigned *constraint_number;  // per constraint row, its number among the candidates
+  unsigned *generator_number;   // per generator row, likewise
   unsigned NE = 0, NL = 0;     // equality rows and line rows found by counting
   PolyhedronHolder P;
 
@@ -79,8 +219,8 @@ struct Minimizer {
   void mark_input_equalities();
   void lines_first();
   Outcome classify(int dim, unsigned &NI, unsigned &NU);
-  unsigned keep_irredundant_constraints(unsigned slot);
-  unsigned keep_irredundant_generators(unsigned slot, unsigned &rays);
+  bool keep_irredundant_constraints(unsigned slot, unsigned &kept);
+  bool keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays);
 };
 
 // Step 3: saturation counts of the constraints (and, through them, of the
@@ -200,31 +340,27 @@ Outcome Minimizer::classify(int dim, unsigned &NI, unsigned &NU) {
   return Outcome::Done;
 }
 
-// Step 12. A candidate is redundant when another candidate is saturated by
-// every candidate generator that saturates it; candidates found redundant
-// stop counting, so of two rows with one saturation set the later is kept.
-unsigned Minimizer::keep_irredundant_constraints(unsigned slot) {
-  memset(candidates_mask, 0, (size_t)W * sizeof(unsigned));
+// Step 12: constraint i is dominated by constraint j when every candidate
+// generator that saturates i saturates j.
+bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
+  unsigned items = 0, features = 0;
   for (unsigned i = NE; i < m; i++)
-    if (count(i) == kCandidate) candidates_mask[index[i]] |= bit[i];
-  unsigned kept = 0;
+    if (count(i) == kCandidate) constraint_number[i] = items++;
+  for (unsigned k = NL; k < g; k++)
+    if (gcount(k) == kCandidate) generator_number[k] = features++;
+  Dominance dominance;
+  if (!dominance.init(items, features / 32 + 1, features)) return false;
   for (unsigned i = NE; i < m; i++) {
     if (count(i) != kCandidate) continue;
-    memset(union_rows, 0, (size_t)W * sizeof(unsigned));
-    for (unsigned k = NL; k < g; k++) {
-      if (gcount(k) != kCandidate || !saturates(k, i)) continue;
-      const unsigned *s = Sat->p[k];
-      for (unsigned w = 0; w < W; w++) union_rows[w] |= s[w];
-    }
-    bool redundant = false;
-    for (unsigned w = 0; w < W && !redundant; w++) {
-      unsigned others = candidates_mask[w] & ~union_rows[w];
-      if (w == index[i]) others &= ~bit[i];
-      redundant = others != 0;
-    }
-    if (redundant) {
+    for (unsigned k = NL; k < g; k++)
+      if (gcount(k) == kCandidate && saturates(k, i)) dominance.set(constraint_number[i], generator_number[k]);
+  }
+  dominance.solve();
+  kept = 0;
+  for (unsigned i = NE; i < m; i++) {
+    if (count(i) != kCandidate) continue;
+    if (dominance.redundant(constraint_number[i])) {
       count(i) = kRedundant;
-      candidates_mask[index[i]] &= ~bit[i];
       continue;
     }
     Value *out = P->Constraints[slot + kept];
@@ -233,57 +369,41 @@ unsigned Minimizer::keep_irredundant_constraints(unsigned slot) {
     if (Filter) Filter[index[i]] |= bit[i];
     kept++;
   }
-  return kept;
+  return true;
 }
 
-// Step 13, on bit sets over generators: generator i is redundant when another
-// candidate saturates every irredundant constraint that i saturates, and the
-// positivity constraint too when i is a ray.
-unsigned Minimizer::keep_irredundant_generators(unsigned slot, unsigned &rays) {
-  unsigned nrows = 0;
-  for (unsigned c = NE; c < m; c++) {
-    if (count(c) != kCandidate) continue;
-    unsigned *off = leaves + (size_t)nrows * GW;
-    memset(off, 0, (size_t)GW * sizeof(unsigned));
-    for (unsigned j = NL; j < g; j++)
-      if (!saturates(j, c)) off[gen_word(j)] |= gen_bit(j);
-    candidate_rows[nrows++] = c;
+// Step 13: generator i is dominated by generator j when j saturates every
+// irredundant constraint that i saturates, and, for a ray i, j is not a
+// vertex (a vertex leaves the positivity constraint, which a ray saturates).
+bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays) {
+  unsigned items = 0, features = 0;
+  for (unsigned k = NL; k < g; k++)
+    if (gcount(k) == kCandidate) generator_number[k] = items++;
+  for (unsigned c = NE; c < m; c++)
+    if (count(c) == kCandidate) constraint_number[c] = features++;
+  Dominance dominance;
+  if (!dominance.init(items, features / 32 + 1, features)) return false;
+  for (unsigned k = NL; k < g; k++) {
+    if (gcount(k) != kCandidate) continue;
+    if (Ray->p[k][last] == 0) dominance.set_weak(generator_number[k]);
+    for (unsigned c = NE; c < m; c++)
+      if (count(c) == kCandidate && saturates(k, c)) dominance.set(generator_number[k], constraint_number[c]);
   }
-  memset(gen_candidates, 0, (size_t)GW * sizeof(unsigned));
-  memset(vertex_mask, 0, (size_t)GW * sizeof(unsigned));
-  for (unsigned j = NL; j < g; j++) {
-    if (gcount(j) == kCandidate) gen_candidates[gen_word(j)] |= gen_bit(j);
-    if (Ray->p[j][last] != 0) vertex_mask[gen_word(j)] |= gen_bit(j);
-  }
-  unsigned kept = 0;
-  rays = 0;
+  dominance.solve();
+  kept = rays = 0;
   for (unsigned i = NL; i < g; i++) {
     if (gcount(i) != kCandidate) continue;
-    const bool ray = Ray->p[i][last] == 0;
-    if (ray)
-      memcpy(blocked, vertex_mask, (size_t)GW * sizeof(unsigned));
-    else
-      memset(blocked, 0, (size_t)GW * sizeof(unsigned));
-    for (unsigned t = 0; t < nrows; t++) {
-      if (!saturates(i, candidate_rows[t])) continue;
-      const unsigned *off = leaves + (size_t)t * GW;
-      for (unsigned w = 0; w < GW; w++) blocked[w] |= off[w];
-    }
-    gen_candidates[gen_word(i)] &= ~gen_bit(i);
-    bool redundant = false;
-    for (unsigned w = 0; w < GW && !redundant; w++) redundant = (gen_candidates[w] & ~blocked[w]) != 0;
-    if (redundant) {
+    if (dominance.redundant(generator_number[i])) {
       gcount(i) = kRedundant;
       continue;
     }
-    gen_candidates[gen_word(i)] |= gen_bit(i);
     Value *out = P->Rays[slot + kept];
     out[0] = 1;
     Vector_Copy(Ray->p[i] + 1, out + 1, D - 1);
-    if (ray) rays++;
+    if (Ray->p[i][last] == 0) rays++;
     kept++;
   }
-  return kept;
+  return true;
 }
 
 Outcome Minimizer::run() {
@@ -323,9 +443,12 @@ Outcome Minimizer::run() {
     P->Constraints[i][0] = 0;
     Vector_Copy(Mat->p[i] + 1, P->Constraints[i] + 1, D - 1);
   }
-  unsigned constraints = (unsigned)rank + keep_irredundant_constraints((unsigned)rank);
-  unsigned rays;
-  unsigned generators = (unsigned)lrank + keep_irredundant_generators((unsigned)lrank, rays);
+  unsigned kept_constraints = 0, kept_generators = 0, rays = 0;
+  if (!keep_irredundant_constraints((unsigned)rank, kept_constraints) ||
+      !keep_irredundant_generators((unsigned)lrank, kept_generators, rays))
+    return Outcome::OutOfMemory;
+  unsigned constraints = (unsigned)rank + kept_constraints;
+  unsigned generators = (unsigned)lrank + kept_generators;
   // The positivity constraint is a facet when enough rays lie on it.
   if ((int)rays >= dim) {
     Value *row = P->Constraints[constraints++];
@@ -344,15 +467,11 @@ Outcome Minimizer::run() {
 Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter) {
   const unsigned D = Mat->NbColumns, m = Mat->NbRows, g = Ray->NbRows;
   const unsigned W = Sat->NbColumns > 0 ? (unsigned)Sat->NbColumns : 0;
-  const unsigned GW = g / 32 + 1;
   VectorHolder scratch(Vector_Alloc(D));
   Block<unsigned> input_equalities = take_block<unsigned>(W);
   Block<unsigned> bit = take_block<unsigned>(m), index = take_block<unsigned>(m);
-  Block<unsigned> candidates_mask = take_block<unsigned>(W), union_rows = take_block<unsigned>(W);
-  Block<unsigned> leaves = take_block<unsigned>((size_t)m * GW), candidate_rows = take_block<unsigned>(m);
-  Block<unsigned> gen_sets = take_block<unsigned>((size_t)3 * GW);
-  if (!scratch || !input_equalities || !bit || !index || !candidates_mask || !union_rows || !leaves ||
-      !candidate_rows || !gen_sets) {
+  Block<unsigned> constraint_number = take_block<unsigned>(m), generator_number = take_block<unsigned>(g);
+  if (!scratch || !input_equalities || !bit || !index || !constraint_number || !generator_number) {
     errormsg1("Remove_Redundants", "outofmem", "out of memory space");
     return nullptr;
   }
@@ -362,9 +481,8 @@ Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
     index[j] = sat_word(j);
   }
   Minimizer mz{Mat, Ray, Sat, Filter, D, D - 2, D - 1, m, g, W,
-               bit.get(), index.get(), input_equalities.get(), scratch->p, candidates_mask.get(), union_rows.get(),
-               GW, leaves.get(), gen_sets.get(), gen_sets.get() + GW, gen_sets.get() + 2 * GW,
-               candidate_rows.get(), 0, 0, PolyhedronHolder()};
+               bit.get(), index.get(), input_equalities.get(), scratch->p, constraint_number.get(), generator_number.get(),
+               0, 0, PolyhedronHolder()};
   Outcome outcome = Outcome::Done;
   CATCH(all_exceptions_mask) {
     outcome = mz.run();
