@@ -175,13 +175,6 @@ struct SaturatorIndex {
   bool has_witness(const unsigned *temp, unsigned k, unsigned i, unsigned j, bool only_non_vertices) {
     const unsigned kw = sat_word(k);
     const unsigned above = ~((sat_bit(k) << 1) - 1u);
-    const unsigned bi = i - first, bj = j - first;
-    // The words of i and j, whose bits are not witnesses.
-    auto others = [&](size_t w, uint64_t v) {
-      if (w == bi / 64) v &= ~((uint64_t)1 << (bi % 64));
-      if (w == bj / 64) v &= ~((uint64_t)1 << (bj % 64));
-      return v;
-    };
     bool started = false;
     size_t lo = 0, hi = words;  // candidates outside [lo, hi) are 0
     for (unsigned w = 0; w <= kw; w++) {
@@ -193,23 +186,23 @@ struct SaturatorIndex {
         const uint64_t *col = columns + (size_t)(w * 32 + lead) * words;
         uint64_t any = 0;
         if (!started) {
-          for (size_t x = 0; x < words; x++) {
-            uint64_t v = col[x];
-            if (only_non_vertices) v &= non_vertices[x];
-            candidates[x] = v;
-            any |= others(x, v);
-          }
+          for (size_t x = 0; x < words; x++) candidates[x] = only_non_vertices ? col[x] & non_vertices[x] : col[x];
+          // i and j lie on every constraint they have in common; they are no
+          // witnesses, and without them the test is whether anything is left.
+          candidates[(i - first) / 64] &= ~((uint64_t)1 << ((i - first) % 64));
+          candidates[(j - first) / 64] &= ~((uint64_t)1 << ((j - first) % 64));
+          for (size_t x = 0; x < words; x++) any |= candidates[x];
           started = true;
         } else {
           for (size_t x = lo; x < hi; x++) {
-            uint64_t v = candidates[x] & col[x];
+            const uint64_t v = candidates[x] & col[x];
             candidates[x] = v;
-            any |= others(x, v);
+            any |= v;
           }
         }
         if (!any) return false;
-        while (lo < hi && candidates[lo] == 0) lo++;
-        while (hi > lo && candidates[hi - 1] == 0) hi--;
+        while (candidates[lo] == 0) lo++;
+        while (candidates[hi - 1] == 0) hi--;
       }
     }
     if (started) return true;
@@ -235,15 +228,7 @@ bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k, unsigned bound)
   const unsigned kw = sat_word(k);
   const unsigned *si = ws.sat(i), *sj = ws.sat(j);
   unsigned *temp = ws.temp;
-  unsigned zeros = 0;
-  for (unsigned w = 0; w < kw; w++) {
-    temp[w] = si[w] | sj[w];
-    zeros += 32 - (unsigned)__builtin_popcount(temp[w]);
-  }
-  temp[kw] = si[kw] | sj[kw];
-  // Bits of the constraints before k in word kw: those above kb.
-  const unsigned above = ~((sat_bit(k) << 1) - 1u);
-  zeros += (unsigned)__builtin_popcount(~temp[kw] & above);
+  for (unsigned w = 0; w <= kw; w++) temp[w] = si[w] | sj[w];
 
   const unsigned last = ws.D - 1;
   unsigned f = 0;
@@ -251,9 +236,19 @@ bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k, unsigned bound)
     // Two non-vertices both saturate the positivity constraint, which has no
     // row of its own in the primal computation.
     f = (ws.dual == 0 && ws.row(j)[last] == 0) ? 1 : 0;
-    zeros += f;
   }
-  if (zeros + ws.NL < ws.D - 3) return false;
+  // The pair needs D - 3 constraints in common (unsigned: none will do for
+  // D < 3). Counting stops as soon as that many are found.
+  const unsigned need = ws.D - 3;
+  unsigned common = f + ws.NL;
+  // Bits of the constraints before k in word kw: those above kb.
+  const unsigned above = ~((sat_bit(k) << 1) - 1u);
+  for (unsigned w = 0; w <= kw && common < need; w++) {
+    unsigned zeros = ~temp[w];
+    if (w == kw) zeros &= above;
+    if (zeros) common += popcount32(zeros);
+  }
+  if (common < need) return false;
 
   // A third generator on every hyperplane that holds both i and j means that
   // i and j are not adjacent.

@@ -40,6 +40,15 @@ Block<T> take_block(size_t n) {
   return Block<T>(static_cast<T *>(malloc((n > 0 ? n : 1) * sizeof(T))));
 }
 
+// Bits set in x. Written out so that no library call is made where the
+// target has no population-count instruction: this runs once per pair of
+// generators.
+inline unsigned popcount32(unsigned x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
 // Bit of row j in the saturation layout.
 inline unsigned sat_bit(unsigned j) { return 0x80000000u >> (j % 32); }
 inline unsigned sat_word(unsigned j) { return j / 32; }

@@ -67,7 +67,7 @@ class Dominance {
     for (unsigned i = 0; i < n_; i++) {
       order_[i] = by_size_[i] = i;
       unsigned c = 0;
-      for (unsigned w = 0; w < kw_; w++) c += (unsigned)__builtin_popcount(key(i)[w]);
+      for (unsigned w = 0; w < kw_; w++) c += popcount32(key(i)[w]);
       size_[i] = c;
       redundant_[i] = false;
     }
@@ -126,8 +126,10 @@ class Dominance {
       if (weak_[j]) weak = true;
       return (!need_any || any) && (!need_weak || weak);
     };
-    unsigned larger = 0;
-    while (larger < n_ && size_[by_size_[larger]] > size) larger++;
+    // by_size_ runs from the largest key down.
+    const unsigned larger = (unsigned)(std::partition_point(by_size_.get(), by_size_.get() + n_,
+                                                            [&](unsigned t) { return size_[t] > size; }) -
+                                       by_size_.get());
     // Either test the items with more features one by one, or intersect the
     // item sets of this key's features: the cheaper one is taken.
     if (size == 0 || (size_t)larger * kw_ <= (size_t)size * iw_) {
