@@ -11,6 +11,9 @@
 
 using namespace hedrona_kernel;
 
+// Pairs of a step from which the index pays for its construction.
+size_t hedrona_kernel::chernikova_indexed_pairs = 256;
+
 namespace {
 
 Value gcd_of_magnitudes(Value a, Value b) {
@@ -218,8 +221,6 @@ struct SaturatorIndex {
   }
 };
 
-// Pairs of a step from which the index pays for its construction.
-const size_t kIndexedPairs = 256;
 
 // Whether generators i and j span a face of dimension one more than their
 // common one, judged on their saturation bits alone. ws.temp receives the OR
@@ -271,7 +272,7 @@ bool new_generators(Workspace &ws, unsigned k, unsigned eq, unsigned sup) {
   const unsigned kw = sat_word(k), kb = sat_bit(k);
   const size_t pairs = (size_t)(sup - eq) * (bound - sup);
   ws.index->ready = false;
-  if (pairs >= kIndexedPairs) ws.index->build(ws, k, bound);
+  if (pairs >= chernikova_indexed_pairs) ws.index->build(ws, k, bound);
   for (unsigned i = eq; i < sup; i++) {
     for (unsigned j = sup; j < bound; j++) {
       if (!adjacent(ws, i, j, k, bound)) continue;

@@ -40,6 +40,11 @@ Block<T> take_block(size_t n) {
   return Block<T>(static_cast<T *>(malloc((n > 0 ? n : 1) * sizeof(T))));
 }
 
+// Number of generator pairs of one step of Chernikova from which the
+// adjacency test uses an index of saturating generators. It changes only the
+// speed (tests set it to compare both ways).
+extern size_t chernikova_indexed_pairs;
+
 // Bits set in x. Written out so that no library call is made where the
 // target has no population-count instruction: this runs once per pair of
 // generators.
