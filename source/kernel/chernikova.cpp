@@ -225,7 +225,10 @@ struct SaturatorIndex {
 // Whether generators i and j span a face of dimension one more than their
 // common one, judged on their saturation bits alone. ws.temp receives the OR
 // of their rows up to word kw.
-bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k, unsigned bound) {
+// Inlined into the clones of new_generators, so that it counts bits with their
+// instructions.
+__attribute__((always_inline)) inline bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k,
+                                                    unsigned bound) {
   const unsigned kw = sat_word(k);
   const unsigned *si = ws.sat(i), *sj = ws.sat(j);
   unsigned *temp = ws.temp;
@@ -267,7 +270,7 @@ bool adjacent(Workspace &ws, unsigned i, unsigned j, unsigned k, unsigned bound)
 
 // Adds the combination of every adjacent pair (positive i, negative j) after
 // the current generators. False when the workspace could not grow.
-bool new_generators(Workspace &ws, unsigned k, unsigned eq, unsigned sup) {
+HEDRONA_POPCOUNT_CLONES bool new_generators(Workspace &ws, unsigned k, unsigned eq, unsigned sup) {
   const unsigned bound = ws.NbRay;
   const unsigned kw = sat_word(k), kb = sat_bit(k);
   const size_t pairs = (size_t)(sup - eq) * (bound - sup);

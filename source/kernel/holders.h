@@ -45,14 +45,18 @@ Block<T> take_block(size_t n) {
 // speed (tests set it to compare both ways).
 extern size_t chernikova_indexed_pairs;
 
-// Bits set in x. Written out so that no library call is made where the
-// target has no population-count instruction: this runs once per pair of
-// generators.
-inline unsigned popcount32(unsigned x) {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
+// Bits set in x.
+inline unsigned popcount32(unsigned x) { return (unsigned)__builtin_popcount(x); }
+
+// The pair loops of Chernikova count bits once per pair of generators: on
+// x86-64 they are compiled twice, and the processor's population-count
+// instruction is used where it has one (any x86-64 of the last fifteen
+// years); elsewhere the compiler's generic count serves.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HEDRONA_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define HEDRONA_POPCOUNT_CLONES
+#endif
 
 // Bit of row j in the saturation layout.
 inline unsigned sat_bit(unsigned j) { return 0x80000000u >> (j % 32); }
