@@ -18,10 +18,6 @@ enum : Value { kEquality = 0, kCandidate = 1, kRedundant = 2 };
 
 enum class Outcome { Done, Empty, OutOfMemory };
 
-// Internal bit sets over generators (one bit per generator index).
-inline unsigned gen_word(unsigned j) { return j / 32; }
-inline unsigned gen_bit(unsigned j) { return 1u << (j % 32); }
-
 // Steps 12 and 13 ask, item by item in order, whether another item still in
 // the running dominates it; items found dominated stop counting. With a
 // dominance relation R that is a preorder, this selects exactly the items
