@@ -127,7 +127,8 @@ bool Chernikova(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned NL, unsigned 
 
 // Gaussian elimination over columns 1..Dimension of the rows p[0..NbRows-1],
 // the first NE of which are equalities; returns their rank. Rows rank..NE-1
-// end zero; rows NE.. are reduced by the equalities.
+// end zero; rows NE.. are reduced by the equalities. Returns -1, after a
+// report and with the rows unchanged, when working memory cannot be had.
 int Gauss4(Value **p, int NE, int NbRows, int Dimension);
 int Gauss(Matrix *Mat, int NE, int Dimension);
 

@@ -110,6 +110,7 @@ Polyhedron *constraints_only_polyhedron(Matrix *M, bool integer) {
       e++;
     }
     const int rank = Gauss4(p, (int)e, (int)M->NbRows, (int)D - 1);
+    if (rank < 0) return nullptr;
     if (integer)
       for (unsigned r = e; r < M->NbRows; r++) {
         Value g;

@@ -5,10 +5,18 @@
 using namespace hedrona_kernel;
 
 int Gauss4(Value **p, int NE, int NbRows, int Dimension) {
-  Block<int> col = take_block<int>((size_t)(Dimension > 0 ? Dimension : 1));
+  // The pivot columns; rows are rarely wider than the stack array.
+  int local[64];
+  Block<int> heap;
+  int *col = local;
+  if (Dimension > 64) {
+    heap = take_block<int>((size_t)Dimension);
+    col = heap.get();
+  }
   if (!col) {
+    // Not 0: a rank of 0 would pass for "no equality" and give a wrong result.
     errormsg1("Gauss", "outofmem", "out of memory space");
-    return 0;
+    return -1;
   }
   int rank = 0;
   CATCH(all_exceptions_mask) {

@@ -129,8 +129,11 @@ Polyhedron *Polyhedron_Image(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
         Rays_Mult(P->Constraints, Inv.get(), Q->Constraints, P->NbConstraints);
         Q->NbEquations = P->NbEquations;
         Q->NbLines = P->NbLines;
-        if (Q->NbEquations) Gauss4(Q->Constraints, (int)Q->NbEquations, (int)Q->NbConstraints, (int)n + 1);
-        if (Q->NbLines) Gauss4(Q->Rays, (int)Q->NbLines, (int)Q->NbRays, (int)n + 1);
+        if ((Q->NbEquations && Gauss4(Q->Constraints, (int)Q->NbEquations, (int)Q->NbConstraints, (int)n + 1) < 0) ||
+            (Q->NbLines && Gauss4(Q->Rays, (int)Q->NbLines, (int)Q->NbRays, (int)n + 1) < 0)) {
+          UNCATCH(all_exceptions_mask);
+          return nullptr;  // the guard releases Q
+        }
         guard.release();
         UNCATCH(all_exceptions_mask);
         return Q;

@@ -417,10 +417,12 @@ Outcome Minimizer::run() {
   if (NE > 0) equalities_first();
   if (Filter && NE > 0) mark_input_equalities();
   const int rank = Gauss4(Mat->p, (int)NE, (int)m, (int)(D - 1));
+  if (rank < 0) return Outcome::OutOfMemory;
   // Rank D - 1 means that the equalities include 1 = 0.
   if ((unsigned)rank >= D - 1) return Outcome::Empty;
   if (NL > 0) lines_first();
   const int lrank = Gauss4(Ray->p, (int)NL, (int)g, (int)(D - 1));
+  if (lrank < 0) return Outcome::OutOfMemory;
   if ((unsigned)lrank >= D - 1) {
     errormsg1("RemoveRedundants", "rmrdt", "dimension error");
     return Outcome::Empty;

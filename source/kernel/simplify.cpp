@@ -43,6 +43,8 @@ void mark_new_equalities(Polyhedron *P, Polyhedron *K, unsigned *Filter) {
     Pol_status = 1;
     return;
   }
+  // Should the elimination fail, P's equalities stay unreduced and are all
+  // kept: a larger description of the same set.
   Gauss4(E->p, K->NbEquations, E->NbRows, width - 1);
   for (unsigned j = 0; j < P->NbEquations; j++)
     if (!Vector_IsZero(E->p[K->NbEquations + j] + 1, width - 1)) set_filter_bit(Filter, j);
