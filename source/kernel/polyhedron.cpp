@@ -85,7 +85,8 @@ Polyhedron *Domain_Copy(Polyhedron *D) {
 }
 
 Polyhedron *Empty_Polyhedron(unsigned Dimension) {
-  Polyhedron *P = Polyhedron_Alloc(Dimension, Dimension + 1, 0);
+  // Dimension + 1 rows must not wrap to none (a dimension computed as 0 - 1).
+  Polyhedron *P = Dimension + 1 > Dimension ? Polyhedron_Alloc(Dimension, Dimension + 1, 0) : nullptr;
   if (!P) {
     errormsg1("Empty_Polyhedron", "outofmem", "out of memory space");
     return nullptr;

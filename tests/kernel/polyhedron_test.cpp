@@ -33,6 +33,15 @@ TEST(Polyhedron_Alloc, ReportsSizesThatCannotBeHeld) {
   std::string err = capture_stderr([] { EXPECT_EQ(Polyhedron_Alloc(0xFFFFFFF0u, 1, 1), nullptr); });
   EXPECT_EQ(err, "?Polyhedron_Alloc: out of memory space\n");
   EXPECT_EQ(Pol_status, 1);
+  // The largest dimensions cannot be held either, even where a row count of
+  // Dimension + 1 would wrap to 0.
+  err = capture_stderr([] {
+    EXPECT_EQ(Empty_Polyhedron(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(Universe_Polyhedron(0xFFFFFFFFu), nullptr);
+  });
+  EXPECT_EQ(err,
+            "?Empty_Polyhedron: out of memory space\n"
+            "?Polyhedron_Alloc: out of memory space\n?Universe_Polyhedron: out of memory space\n");
 }
 
 TEST(CanonicalPolyhedra, EmptyAndUniverseRows) {
