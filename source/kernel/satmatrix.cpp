@@ -10,9 +10,9 @@ using namespace hedrona_kernel;
 
 namespace {
 
-// Words per row for m constraints; the width computations of the callers use
-// unsigned arithmetic, so a matrix without rows still asks for one word.
-int words_for(unsigned m) { return (int)((m - 1) / 32 + 1); }
+// Words per row for m constraints. A matrix without rows still gets one word
+// (the unsigned (m - 1) / 32 + 1 would ask for 2^27 of them).
+int words_for(unsigned m) { return m == 0 ? 1 : (int)((m - 1) / 32 + 1); }
 
 }  // namespace
 

@@ -91,6 +91,21 @@ TEST(BuildSat, SetsTheBitsOfTheConstraintsLeft) {
   EXPECT_EQ(sat_rows(two.get()), (std::vector<std::vector<unsigned>>{{0u}, {0x40000000u}, {0x80000000u}}));
 }
 
+TEST(BuildSat, WithoutConstraintRowsOneWordPerRow) {
+  // The hull of an empty polyhedron with no generators: no rows to saturate
+  // (found by fuzzing, when such a row asked for 2^27 words).
+  MatrixPtr Mat(Matrix_Alloc(0, 3));
+  MatrixPtr Ray = make_matrix({{1, 1, 0}, {1, -1, 1}}, 3);
+  SatPtr S(BuildSat(Mat.get(), Ray.get(), 0, 2));
+  ASSERT_TRUE(S);
+  EXPECT_EQ(S->NbColumns, 1);
+  EXPECT_EQ(sat_rows(S.get()), (std::vector<std::vector<unsigned>>{{0u}, {0u}}));
+  PolyhedronPtr E(Empty_Polyhedron(1));
+  PolyhedronPtr H(AddRays(nullptr, 0, E.get(), 0));
+  ASSERT_TRUE(H);
+  EXPECT_TRUE(emptyQ(H.get()));
+}
+
 TEST(Combine, EliminatesTheColumnAndMakesThePrimitiveRow) {
   struct Case {
     Row p1, p2;
