@@ -139,6 +139,9 @@ struct SaturatorIndex {
     first = ws.NL;
     count = bound - ws.NL;
     words = (count + 63) / 64;
+    // Without generators beyond the lines there is nothing to index (and no
+    // pair to test).
+    if (words == 0) return false;
     const size_t needed = ((size_t)k + 2) * words;
     if (needed > capacity) {
       uint64_t *grown = (uint64_t *)realloc(columns, needed * sizeof(uint64_t));
