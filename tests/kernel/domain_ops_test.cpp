@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hedrona/domain.h"
-#include "polyhedron_check.h"
+#include "domain_points.h"
 
 using namespace testing_support;
 
@@ -17,56 +17,17 @@ namespace {
 PolyhedronPtr segment(Value lo, Value hi) { return from_constraints({{1, 1, -lo}, {1, -1, hi}}, 3); }
 
 // A domain of the given polyhedra, linked in order; takes ownership.
-PolyhedronPtr domain_from(std::vector<PolyhedronPtr> &ms) {
-  Polyhedron *head = nullptr, **slot = &head;
-  for (PolyhedronPtr &m : ms) {
-    *slot = m.release();
-    slot = &(*slot)->next;
-  }
-  return PolyhedronPtr(head);
-}
-
 template <class... P>
 PolyhedronPtr domain_of(P &&...parts) {
   std::vector<PolyhedronPtr> ms;
   (ms.push_back(std::forward<P>(parts)), ...);
-  return domain_from(ms);
+  return chain(std::move(ms));
 }
 
 std::vector<Polyhedron *> members(Polyhedron *D) {
   std::vector<Polyhedron *> out;
   for (; D; D = D->next) out.push_back(D);
   return out;
-}
-
-bool contains_point(const Polyhedron *P, const std::vector<Value> &x) {
-  for (unsigned i = 0; i < P->NbConstraints; i++) {
-    const Value *c = P->Constraints[i];
-    __int128 s = c[P->Dimension + 1];
-    for (unsigned k = 0; k < P->Dimension; k++) s += (__int128)c[k + 1] * x[k];
-    if (s < 0 || (c[0] == 0 && s != 0)) return false;
-  }
-  return true;
-}
-
-bool domain_contains_point(const Polyhedron *D, const std::vector<Value> &x) {
-  for (; D; D = D->next)
-    if (contains_point(D, x)) return true;
-  return false;
-}
-
-// Every integer point of [-box, box]^n, in lexicographic order.
-std::vector<std::vector<Value>> box_points(unsigned n, int box) {
-  std::vector<std::vector<Value>> points;
-  std::vector<Value> x(n, -box);
-  for (;;) {
-    points.push_back(x);
-    unsigned k = 0;
-    while (k < n && x[k] == box) x[k++] = -box;
-    if (k == n) break;
-    x[k]++;
-  }
-  return points;
 }
 
 TEST(AddConstraints, NoRowsGivesACopyKeepingFlags) {
@@ -301,19 +262,10 @@ TEST(DomainSetOperations, DimensionMismatches) {
   EXPECT_EQ(DomainDifference(nullptr, nullptr, 0), nullptr);
 }
 
-// Random polytopes inside [-4, 4]^n cut by a few random inequalities.
+// Random polytopes inside [-4, 4]^n cut by a few random inequalities or
+// equalities.
 PolyhedronPtr random_polytope(std::mt19937_64 &rng, unsigned n) {
-  Rows rows;
-  for (unsigned k = 0; k < n; k++) {
-    Row lo(n + 2, 0), hi(n + 2, 0);
-    lo[0] = hi[0] = 1;
-    lo[k + 1] = 1;
-    lo[n + 1] = 4;
-    hi[k + 1] = -1;
-    hi[n + 1] = 4;
-    rows.push_back(lo);
-    rows.push_back(hi);
-  }
+  Rows rows = box_rows(n, 4);
   unsigned extra = (unsigned)(rng() % 4);
   for (unsigned e = 0; e < extra; e++) {
     Row r(n + 2);
@@ -350,15 +302,15 @@ TEST(DomainSetOperations, IntegerPointLawsOnRandomDomains) {
     expect_domain_ok(I.get());
     expect_domain_ok(Dif.get());
     expect_domain_ok(H.get());
-    for (const std::vector<Value> &x : box_points(n, 5)) {
-      bool a = domain_contains_point(A.get(), x), b = domain_contains_point(B.get(), x);
-      ASSERT_EQ(domain_contains_point(I.get(), x), a && b) << "trial " << t;
-      ASSERT_EQ(U && domain_contains_point(U.get(), x), a || b) << "trial " << t;
-      ASSERT_EQ(domain_contains_point(Dif.get(), x), a && !b) << "trial " << t;
+    for_each_point(n, 5, [&](const Point &x) {
+      bool a = domain_holds(A.get(), x), b = domain_holds(B.get(), x);
+      ASSERT_EQ(domain_holds(I.get(), x), a && b) << "trial " << t;
+      ASSERT_EQ(U && domain_holds(U.get(), x), a || b) << "trial " << t;
+      ASSERT_EQ(domain_holds(Dif.get(), x), a && !b) << "trial " << t;
       if (a) {
-        ASSERT_TRUE(contains_point(H.get(), x)) << "trial " << t;
+        ASSERT_TRUE(holds(H.get(), x)) << "trial " << t;
       }
-    }
+    });
     // The hull contains every member, and each of its generators is one of theirs.
     for (Polyhedron *p = A.get(); p; p = p->next) EXPECT_EQ(Polyhedron_Contains(H.get(), p), 1);
     std::set<Row> member_generators;

@@ -61,9 +61,9 @@ inline PolyhedronPtr chain(std::vector<PolyhedronPtr> members) {
   return PolyhedronPtr(head);
 }
 
-// A random polytope inside [-bound, bound]^n: the box plus `cuts` random
-// inequalities (coefficients in [-3, 3]). It may be empty.
-inline Rows random_polytope_rows(std::mt19937 &rng, unsigned n, int cuts, int bound) {
+// The constraint rows of the box [-bound, bound]^n: x_j + bound >= 0 and
+// -x_j + bound >= 0 for each j.
+inline Rows box_rows(unsigned n, Value bound) {
   Rows rows;
   for (unsigned j = 0; j < n; j++) {
     Row lo(n + 2, 0), hi(n + 2, 0);
@@ -75,6 +75,13 @@ inline Rows random_polytope_rows(std::mt19937 &rng, unsigned n, int cuts, int bo
     rows.push_back(lo);
     rows.push_back(hi);
   }
+  return rows;
+}
+
+// A random polytope inside [-bound, bound]^n: the box plus `cuts` random
+// inequalities (coefficients in [-3, 3]). It may be empty.
+inline Rows random_polytope_rows(std::mt19937 &rng, unsigned n, int cuts, int bound) {
+  Rows rows = box_rows(n, bound);
   std::uniform_int_distribution<int> coef(-3, 3), constant(-2, 2 * bound);
   for (int k = 0; k < cuts; k++) {
     Row r(n + 2, 0);

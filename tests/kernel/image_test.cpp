@@ -5,7 +5,7 @@
 #include <random>
 
 #include "hedrona/domain.h"
-#include "polyhedron_check.h"
+#include "domain_points.h"
 
 using namespace testing_support;
 
@@ -98,17 +98,7 @@ TEST(ImageAndPreimage, RandomMapsKeepPointsAndRoundTrip) {
   std::mt19937_64 rng(4242);
   for (int t = 0; t < 200; t++) {
     unsigned n = 1 + (unsigned)(t % 3), m = 1 + (unsigned)(rng() % 3);
-    Rows rows;
-    for (unsigned k = 0; k < n; k++) {
-      Row lo(n + 2, 0), hi(n + 2, 0);
-      lo[0] = hi[0] = 1;
-      lo[k + 1] = 1;
-      lo[n + 1] = 3;
-      hi[k + 1] = -1;
-      hi[n + 1] = 3;
-      rows.push_back(lo);
-      rows.push_back(hi);
-    }
+    Rows rows = box_rows(n, 3);
     Row extra(n + 2);
     extra[0] = 1;
     for (unsigned k = 1; k <= n + 1; k++) extra[k] = (Value)(rng() % 7) - 3;
