@@ -78,19 +78,24 @@ const Expected kFromConstraints[] = {
      2, 0, 0x1F},
 };
 
+// The rows, counts and flags that a builder must give for the case e.
+void expect_result(const Polyhedron *P, const Expected &e) {
+  EXPECT_EQ(constraint_rows(P), e.constraints);
+  EXPECT_EQ(generator_rows(P), e.generators);
+  EXPECT_EQ(P->NbEquations, e.equations);
+  EXPECT_EQ(P->NbLines, e.lines);
+  EXPECT_EQ(P->flags, e.flags);
+  EXPECT_TRUE(PolyhedronOK(P, kNoPrimitiveRows));
+}
+
 class FromConstraints : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(FromConstraints, GivesTheRowsOfTheAlgorithm) {
   const Expected &e = GetParam();
   PolyhedronPtr P = from_constraints(e.input, e.width, e.workspace);
   ASSERT_TRUE(P);
-  EXPECT_EQ(constraint_rows(P.get()), e.constraints);
-  EXPECT_EQ(generator_rows(P.get()), e.generators);
-  EXPECT_EQ(P->NbEquations, e.equations);
-  EXPECT_EQ(P->NbLines, e.lines);
-  EXPECT_EQ(P->flags, e.flags);
+  expect_result(P.get(), e);
   EXPECT_EQ(P->Dimension, e.width - 2);
-  EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows));
   if (e.flags == POLY_CONSTRAINTS_ONLY) {
     EXPECT_EQ(P->Rays, nullptr);
   }
@@ -115,12 +120,7 @@ TEST_P(FromGenerators, GivesTheRowsOfTheAlgorithm) {
   const Expected &e = GetParam();
   PolyhedronPtr P = from_generators(e.input, e.width, e.workspace);
   ASSERT_TRUE(P);
-  EXPECT_EQ(constraint_rows(P.get()), e.constraints);
-  EXPECT_EQ(generator_rows(P.get()), e.generators);
-  EXPECT_EQ(P->NbEquations, e.equations);
-  EXPECT_EQ(P->NbLines, e.lines);
-  EXPECT_EQ(P->flags, e.flags);
-  EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows));
+  expect_result(P.get(), e);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FromGenerators, ::testing::ValuesIn(kFromGenerators),
