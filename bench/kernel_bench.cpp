@@ -27,6 +27,8 @@
 
 namespace {
 
+using namespace hedrona;
+
 struct Counts {
   long generators = 0, lines = 0, facets = 0, equations = 0, pieces = 0;
 };
@@ -52,30 +54,21 @@ Counts counts_of(const Polyhedron *D) {
   return c;
 }
 
-struct DomainDeleter {
-  void operator()(Polyhedron *D) const { Domain_Free(D); }
-};
-struct MatrixDeleter {
-  void operator()(Matrix *m) const { Matrix_Free(m); }
-};
-using DomainHolder = std::unique_ptr<Polyhedron, DomainDeleter>;
-using MatrixHolder = std::unique_ptr<Matrix, MatrixDeleter>;
-
 // Operands prepared before timing, and the timed operation on them (which
 // returns a new domain, or null on failure).
 struct Case {
-  std::vector<DomainHolder> operands;
-  MatrixHolder rows;
+  std::vector<DomainOwner> operands;
+  MatrixOwner rows;
   std::function<Polyhedron *()> run;
 };
 
 Polyhedron *from_constraints(const bench::Rows &rows) {
-  MatrixHolder m(bench::to_matrix(rows));
+  MatrixOwner m(bench::to_matrix(rows));
   return m ? Constraints2Polyhedron(m.get(), 0) : nullptr;
 }
 
 Polyhedron *from_generators(const bench::Rows &rows) {
-  MatrixHolder m(bench::to_matrix(rows));
+  MatrixOwner m(bench::to_matrix(rows));
   return m ? Rays2Polyhedron(m.get(), 0) : nullptr;
 }
 

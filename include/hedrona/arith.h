@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 typedef long Value;
 static_assert(sizeof(Value) == 8 && sizeof(long) == 8, "Value must be the 64-bit type printed by %ld");
@@ -172,5 +174,32 @@ void Binomial(int n, int p, Value *result);
 // is formed before any division, so it raises long before the coefficient
 // itself stops fitting (CNP(62, 31) raises).
 void CNP(int n, int p, Value *result);
+
+// ---- owners (C++) -----------------------------------------------------------
+//
+// One owner type per record: a std::unique_ptr whose deleter is the record's
+// own release function. Each header declares the owner of its records next to
+// them (MatrixOwner, PolyhedronOwner, DomainOwner, ...). An owner may hold
+// null; releasing it then does nothing.
+namespace hedrona {
+
+template <class T, void (*Release)(T *)>
+struct Releaser {
+  void operator()(T *p) const {
+    if (p) Release(p);
+  }
+};
+template <class T, void (*Release)(T *)>
+using Owner = std::unique_ptr<T, Releaser<T, Release>>;
+
+// Storage from malloc, released with free: MallocOwner<CostRange> for one
+// record, MallocOwner<unsigned[]> for an array.
+struct FreeReleaser {
+  void operator()(void *p) const { std::free(p); }
+};
+template <class T>
+using MallocOwner = std::unique_ptr<T, FreeReleaser>;
+
+}  // namespace hedrona
 
 #endif

@@ -129,4 +129,11 @@ void Matrix_Vector_Product(const Matrix *M, const Value *p1, Value *p2);
 // p2 = p1.M (p2 has M's column count).
 void Vector_Matrix_Product(const Value *p1, const Matrix *M, Value *p2);
 
+// ---- owners (C++) -------------------------------------------------------------
+
+namespace hedrona {
+using VectorOwner = Owner<Vector, Vector_Free>;
+using MatrixOwner = Owner<Matrix, Matrix_Free>;
+}  // namespace hedrona
+
 #endif

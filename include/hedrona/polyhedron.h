@@ -172,4 +172,13 @@ Polyhedron *DomainAddConstraints(Polyhedron *D, Matrix *Mat, unsigned RayWorkspa
 // earlier result are dropped). No rows: a copy of D.
 Polyhedron *DomainAddRays(Polyhedron *D, Matrix *Rays, unsigned RayWorkspace);
 
+// ---- owners (C++) -------------------------------------------------------------
+
+namespace hedrona {
+// One polyhedron (next not followed), and a whole domain.
+using PolyhedronOwner = Owner<Polyhedron, Polyhedron_Free>;
+using DomainOwner = Owner<Polyhedron, Domain_Free>;
+using SatMatrixOwner = Owner<SatMatrix, SatMatrix_Free>;
+}  // namespace hedrona
+
 #endif

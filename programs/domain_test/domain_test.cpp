@@ -8,16 +8,7 @@
 
 namespace {
 
-struct MatrixDeleter {
-  void operator()(Matrix *m) const {
-    if (m) Matrix_Free(m);
-  }
-};
-struct DomainDeleter {
-  void operator()(Polyhedron *d) const { Domain_Free(d); }
-};
-using MatrixPtr = std::unique_ptr<Matrix, MatrixDeleter>;
-using DomainPtr = std::unique_ptr<Polyhedron, DomainDeleter>;
+using namespace hedrona;
 
 // Lines are read 127 characters at a time; a longer line comes in pieces.
 const int kLineBuffer = 128;
@@ -40,8 +31,8 @@ bool parse_header(const char *line, char letter, int *number) {
 }
 
 struct Operand {
-  DomainPtr domain;
-  MatrixPtr matrix;
+  DomainOwner domain;
+  MatrixOwner matrix;
 };
 
 enum class Read { ok, ended };
@@ -65,7 +56,7 @@ Read read_operand(FILE *in, Operand &op, const char *which) {
   if (domain) {
     Polyhedron *last = nullptr;
     for (int i = 0; i < n; i++) {
-      MatrixPtr m(Matrix_Read_File(in));
+      MatrixOwner m(Matrix_Read_File(in));
       if (!m) {
         fprintf(stderr, "domain_test: %s while reading matrix %d of the %s operand\n",
                 feof(in) ? "end of input" : "unreadable matrix", i + 1, which);
@@ -111,13 +102,13 @@ void print_matrix(FILE *out, Matrix *m) {
 }
 
 void print_owned(FILE *out, Matrix *m) {
-  MatrixPtr owned(m);
+  MatrixOwner owned(m);
   print_matrix(out, owned.get());
 }
 
 void print_product(FILE *out, Matrix *a, Matrix *b) {
   if (!a || !b) return;
-  MatrixPtr c(Matrix_Alloc(a->NbRows, b->NbColumns));
+  MatrixOwner c(Matrix_Alloc(a->NbRows, b->NbColumns));
   if (!c) return;
   Matrix_Product(a, b, c.get());
   print_matrix(out, c.get());
@@ -209,13 +200,13 @@ void run(FILE *out, int f, Operand &a, Operand &b) {
   Matrix *M1 = a.matrix.get(), *M2 = b.matrix.get();
   switch (f) {
     case 1: {
-      DomainPtr U(DomainUnion(D1, D2, 0));
-      DomainPtr H(DomainConvex(U.get(), 0));
+      DomainOwner U(DomainUnion(D1, D2, 0));
+      DomainOwner H(DomainConvex(U.get(), 0));
       print_constraints(out, H.get());
       break;
     }
     case 2: {
-      DomainPtr S(DomSimplify(D1, D2, 0));
+      DomainOwner S(DomSimplify(D1, D2, 0));
       print_constraints(out, S.get());
       break;
     }
@@ -231,7 +222,7 @@ void run(FILE *out, int f, Operand &a, Operand &b) {
       hermite_products(out, M1, f == 5);
       break;
     case 7: {
-      DomainPtr image(Polyhedron_Image(D1, M2, 0));
+      DomainOwner image(Polyhedron_Image(D1, M2, 0));
       Polyhedron_Print(out, "%4ld ", image.get());
       break;
     }

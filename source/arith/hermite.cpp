@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "hedrona/matrix.h"
+#include "arith/report.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void DomRightHermite(const Matrix *A, Matrix **H, Matrix **U, Matrix **Q) {
   if (Q) *Q = nullptr;
   const unsigned n = A->NbRows;
   if (!(*H = copy_matrix(A)) || (U && !(*U = identity(n))) || (Q && !(*Q = identity(n)))) {
-    errormsg1("DomRightHermite", "outofmem", "out of memory space");
+    out_of_memory("DomRightHermite");
     return;
   }
   hermite(*H, U ? *U : nullptr, Q ? *Q : nullptr);
@@ -154,12 +155,12 @@ void DomLeftHermite(const Matrix *A, Matrix **H, Matrix **Q, Matrix **U) {
   const unsigned m = A->NbColumns;
   OwnedMatrix T(transposed(A));
   if (!T || (U && !(*U = identity(m))) || (Q && !(*Q = identity(m)))) {
-    errormsg1("DomLeftHermite", "outofmem", "out of memory space");
+    out_of_memory("DomLeftHermite");
     return;
   }
   hermite(T.get(), U ? *U : nullptr, Q ? *Q : nullptr);
   if (!(*H = transposed(T.get()))) {
-    errormsg1("DomLeftHermite", "outofmem", "out of memory space");
+    out_of_memory("DomLeftHermite");
     return;
   }
   if (U) transpose_square(*U);

@@ -4,13 +4,14 @@
 
 #include "hedrona/matrix.h"
 #include "text_input.h"
+#include "arith/report.h"
 
 long Matrix_Read_Limit = MATRIX_READ_MAX_VALUES;
 
 Matrix *Matrix_Alloc(unsigned NbRows, unsigned NbColumns) {
   Matrix *m = (Matrix *)malloc(sizeof(Matrix));
   if (!m) {
-    errormsg1("Matrix_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Matrix_Alloc");
     return nullptr;
   }
   m->NbRows = NbRows;
@@ -22,7 +23,7 @@ Matrix *Matrix_Alloc(unsigned NbRows, unsigned NbColumns) {
   uint64_t total = (uint64_t)NbRows * NbColumns;
   if (total > (uint64_t)INT32_MAX) {
     free(m);
-    errormsg1("Matrix_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Matrix_Alloc");
     return nullptr;
   }
   m->p = (Value **)malloc((size_t)NbRows * sizeof(Value *));
@@ -30,7 +31,7 @@ Matrix *Matrix_Alloc(unsigned NbRows, unsigned NbColumns) {
   if (!m->p || !m->p_init) {
     free(m->p);
     free(m);
-    errormsg1("Matrix_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Matrix_Alloc");
     return nullptr;
   }
   for (unsigned i = 0; i < NbRows; i++) m->p[i] = m->p_init + (size_t)i * NbColumns;
@@ -46,19 +47,19 @@ void Matrix_Free(Matrix *matrix) {
 void Matrix_Extend(Matrix *matrix, unsigned NbRows) {
   uint64_t total = (uint64_t)NbRows * matrix->NbColumns;
   if (total > (uint64_t)INT32_MAX) {
-    errormsg1("Matrix_Extend", "outofmem", "out of memory space");
+    out_of_memory("Matrix_Extend");
     return;
   }
   Value **rows = (Value **)realloc(matrix->p, (size_t)(NbRows > 0 ? NbRows : 1) * sizeof(Value *));
   if (!rows) {
-    errormsg1("Matrix_Extend", "outofmem", "out of memory space");
+    out_of_memory("Matrix_Extend");
     return;
   }
   matrix->p = rows;
   if ((uint64_t)matrix->p_init_size < total) {
     Value *block = (Value *)realloc(matrix->p_init, (size_t)total * sizeof(Value));
     if (!block) {
-      errormsg1("Matrix_Extend", "outofmem", "out of memory space");
+      out_of_memory("Matrix_Extend");
       return;
     }
     matrix->p_init = block;
@@ -150,7 +151,7 @@ Matrix *Matrix_Read_File(FILE *in) {
   }
   Matrix *matrix = Matrix_Alloc((unsigned)rows, (unsigned)columns);
   if (!matrix) {
-    errormsg1("Matrix_Read", "outofmem", "out of memory space");
+    out_of_memory("Matrix_Read");
     return nullptr;
   }
   Matrix_Read_Input_File(matrix, in);

@@ -3,18 +3,19 @@
 
 #include "hedrona/matrix.h"
 #include "text_input.h"
+#include "arith/report.h"
 
 Vector *Vector_Alloc(unsigned length) {
   Vector *vector = (Vector *)malloc(sizeof(Vector));
   if (!vector) {
-    errormsg1("Vector_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Vector_Alloc");
     return nullptr;
   }
   vector->Size = length;
   vector->p = (Value *)calloc(length > 0 ? length : 1, sizeof(Value));
   if (!vector->p) {
     free(vector);
-    errormsg1("Vector_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Vector_Alloc");
     return nullptr;
   }
   return vector;
@@ -92,7 +93,7 @@ Vector *Vector_Read_File(FILE *in) {
   }
   Vector *vector = Vector_Alloc((unsigned)length);
   if (!vector) {
-    errormsg1("Vector_Read", "outofmem", "out of memory space");
+    out_of_memory("Vector_Read");
     return nullptr;
   }
   char token[1024];

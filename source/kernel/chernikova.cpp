@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -321,15 +323,15 @@ void Combine(Value *p1, Value *p2, Value *p3, int pos, unsigned length) {
 
 bool Chernikova(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned NL, unsigned capacity, unsigned FirstConstraint,
                 unsigned dual) {
-  Block<unsigned> temp = take_block<unsigned>((size_t)(Sat->NbColumns > 0 ? Sat->NbColumns : 1));
+  MallocOwner<unsigned[]> temp = take_block<unsigned>((size_t)(Sat->NbColumns > 0 ? Sat->NbColumns : 1));
   if (!temp) {
-    errormsg1("Chernikova", "outofmem", "out of memory space");
+    out_of_memory("Chernikova");
     return false;
   }
   SaturatorIndex index;
   Workspace ws{Mat, Ray, Sat, capacity, Mat->NbColumns, Sat->NbColumns, Ray->NbRows, NL, dual, temp.get(), &index};
   bool complete = true;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     const unsigned D = ws.D;
     for (unsigned k = FirstConstraint; k < Mat->NbRows && D >= 2; k++) {
       const Value *c = Mat->p[k];
@@ -359,9 +361,8 @@ bool Chernikova(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned NL, unsigned 
     }
     Ray->NbRows = ws.NbRay;
     Sat->NbRows = (int)ws.NbRay;
-    UNCATCH(all_exceptions_mask);
   }
-  HANDLER { RETHROW(); }
-  END_CATCH
+  ON_UNWIND { RETHROW(); }
+  END_PROTECT
   return complete;
 }

@@ -7,6 +7,8 @@
 
 #include "constraints_only.h"
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -39,28 +41,27 @@ Polyhedron *Constraints2Polyhedron(Matrix *Constraints, unsigned RayWorkspace) {
     return constraints_only_polyhedron(Constraints, (RayWorkspace & OPT_INTEGER) == OPT_INTEGER);
 
   const unsigned R = RayWorkspace > D - 1 ? RayWorkspace : D - 1;
-  MatrixHolder Ray(Matrix_Alloc(R, D));
+  MatrixOwner Ray(Matrix_Alloc(R, D));
   if (!Ray) {
-    errormsg1("Constraints2Polyhedron", "outofmem", "out of memory space");
+    out_of_memory("Constraints2Polyhedron");
     return nullptr;
   }
   // The universe: D - 2 lines along the axes, then the origin.
   for (unsigned i = 0; i + 1 < D; i++) Ray->p[i][i + 1] = 1;
   Ray->p[D - 2][0] = 1;
   Ray->NbRows = D - 1;
-  SatHolder Sat(SMAlloc((int)R, (int)((Constraints->NbRows - 1) / 32 + 1)));
+  SatMatrixOwner Sat(SMAlloc((int)R, (int)((Constraints->NbRows - 1) / 32 + 1)));
   if (!Sat) return nullptr;
   clear_sat_rows(Sat.get(), D - 1);
   Sat->NbRows = (int)(D - 1);
 
   Polyhedron *P = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     if (Chernikova(Constraints, Ray.get(), Sat.get(), D - 2, R, 0, 0))
       P = Remove_Redundants(Constraints, Ray.get(), Sat.get(), nullptr);
-    UNCATCH(all_exceptions_mask);
   }
-  HANDLER { RETHROW(); }
-  END_CATCH
+  ON_UNWIND { RETHROW(); }
+  END_PROTECT
   return P;
 }
 
@@ -73,30 +74,29 @@ Polyhedron *Rays2Polyhedron(Matrix *Rays, unsigned RayWorkspace) {
   if (Rays->NbRows == 0) return Empty_Polyhedron(D - 2);
   unsigned R = wants_constraints_only(RayWorkspace) ? 0 : RayWorkspace;
   if (R < D - 1) R = D - 1;
-  MatrixHolder Mat(Matrix_Alloc(R, D));
+  MatrixOwner Mat(Matrix_Alloc(R, D));
   if (!Mat) {
-    errormsg1("Rays2Polyhedron", "outofmem", "out of memory space");
+    out_of_memory("Rays2Polyhedron");
     return nullptr;
   }
   // The dual of the whole space: a line along every homogeneous coordinate.
   for (unsigned i = 0; i + 1 < D; i++) Mat->p[i][i + 1] = 1;
   Mat->NbRows = D - 1;
-  SatHolder Sat(SMAlloc((int)R, (int)((Rays->NbRows - 1) / 32 + 1)));
+  SatMatrixOwner Sat(SMAlloc((int)R, (int)((Rays->NbRows - 1) / 32 + 1)));
   if (!Sat) return nullptr;
   clear_sat_rows(Sat.get(), D - 1);
   Sat->NbRows = (int)(D - 1);
 
   Polyhedron *P = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     if (Chernikova(Rays, Mat.get(), Sat.get(), D - 1, R, 0, 1)) {
-      SatHolder Sat2(SatMatrix_Transpose(Mat.get(), Rays, Sat.get()));
+      SatMatrixOwner Sat2(SatMatrix_Transpose(Mat.get(), Rays, Sat.get()));
       Sat.reset();
       if (Sat2) P = Remove_Redundants(Mat.get(), Rays, Sat2.get(), nullptr);
     }
-    UNCATCH(all_exceptions_mask);
   }
-  HANDLER { RETHROW(); }
-  END_CATCH
+  ON_UNWIND { RETHROW(); }
+  END_PROTECT
   return P;
 }
 
@@ -104,7 +104,7 @@ Matrix *Polyhedron2Constraints(Polyhedron *P) {
   if (!P) return nullptr;
   Polyhedron_Complete(P, POLY_NEED_CONSTRAINTS);
   Matrix *M = copy_rows(P->Constraints, P->NbConstraints, P->Dimension + 2);
-  if (!M) errormsg1("Polyhedron2Constraints", "outofmem", "out of memory space");
+  if (!M) out_of_memory("Polyhedron2Constraints");
   return M;
 }
 
@@ -112,7 +112,7 @@ Matrix *Polyhedron2Rays(Polyhedron *P) {
   if (!P) return nullptr;
   Polyhedron_Complete(P, POLY_NEED_GENERATORS);
   Matrix *M = copy_rows(P->Rays, P->NbRays, P->Dimension + 2);
-  if (!M) errormsg1("Polyhedron2Rays", "outofmem", "out of memory space");
+  if (!M) out_of_memory("Polyhedron2Rays");
   return M;
 }
 
@@ -127,7 +127,7 @@ void Polyhedron_Compute_Dual(Polyhedron *P) {
   }
   // The builder uses its matrix as working storage; a copy keeps P intact
   // when the completion fails.
-  MatrixHolder M(copy_rows(P->Constraints, P->NbConstraints, P->Dimension + 2));
+  MatrixOwner M(copy_rows(P->Constraints, P->NbConstraints, P->Dimension + 2));
   if (!M) return;
   Polyhedron *Q = Constraints2Polyhedron(M.get(), 0);
   if (!Q) return;

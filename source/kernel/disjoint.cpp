@@ -17,7 +17,7 @@ namespace {
 Polyhedron *slices_outside(Polyhedron *D, Polyhedron *R, int pass, unsigned RayWorkspace) {
   DomainList out;
   for (Polyhedron *g = D; g; g = g->next) {
-    PolyhedronHolder owned;  // the current slice when it is not g
+    PolyhedronOwner owned;  // the current slice when it is not g
     Polyhedron *l = g;
     for (unsigned i = 0; i < R->NbConstraints; i++) {
       Value *c = R->Constraints[i];

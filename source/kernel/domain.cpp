@@ -3,6 +3,7 @@
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -162,21 +163,17 @@ Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspa
 
 Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
-  CATCH(all_exceptions_mask) {
-    if (!D) {
-      UNCATCH(all_exceptions_mask);
-      return nullptr;
-    }
+  PROTECT(all_exceptions_mask) {
+    if (!D) return nullptr;
     Polyhedron_Complete(D, POLY_NEED_VERTICES);
-    PolyhedronHolder H(Polyhedron_Copy(D));
+    PolyhedronOwner H(Polyhedron_Copy(D));
     for (Polyhedron *q = D->next; q && H; q = q->next) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
       H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace));
     }
     result = H.release();
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }

@@ -1,13 +1,15 @@
 // Gaussian elimination of equalities (or lines) over exact integers, reducing
 // the remaining rows by them.
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
 int Gauss4(Value **p, int NE, int NbRows, int Dimension) {
   // The pivot columns; rows are rarely wider than the stack array.
   int local[64];
-  Block<int> heap;
+  MallocOwner<int[]> heap;
   int *col = local;
   if (Dimension > 64) {
     heap = take_block<int>((size_t)Dimension);
@@ -15,11 +17,11 @@ int Gauss4(Value **p, int NE, int NbRows, int Dimension) {
   }
   if (!col) {
     // Not 0: a rank of 0 would pass for "no equality" and give a wrong result.
-    errormsg1("Gauss", "outofmem", "out of memory space");
+    out_of_memory("Gauss");
     return -1;
   }
   int rank = 0;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     for (int j = 1; j <= Dimension; j++) {
       int i = rank;
       while (i < NE && p[i][j] == 0) i++;
@@ -44,10 +46,9 @@ int Gauss4(Value **p, int NE, int NbRows, int Dimension) {
       for (int i = NE; i < NbRows; i++)
         if (p[i][j] != 0) Combine(p[i], p[r], p[i], j, (unsigned)Dimension);
     }
-    UNCATCH(all_exceptions_mask);
   }
-  HANDLER { RETHROW(); }
-  END_CATCH
+  ON_UNWIND { RETHROW(); }
+  END_PROTECT
   return rank;
 }
 

@@ -1,6 +1,7 @@
 // Gauss-Jordan reduction of an equality system, applied also to an affine
 // transformation.
 #include "holders.h"
+#include "arith/report.h"
 
 using namespace hedrona_kernel;
 
@@ -18,9 +19,9 @@ Value checked_gcd_of_magnitudes(Value a, Value b) {
 
 int GaussSimplify(Matrix *M, Matrix *T) {
   const unsigned r = M->NbRows, c = M->NbColumns;
-  Block<int> pivot_column = take_block<int>(c);
+  MallocOwner<int[]> pivot_column = take_block<int>(c);
   if (!pivot_column) {
-    errormsg1("GaussSimplify", "outofmem", "out of memory space\n");
+    out_of_memory("GaussSimplify", true);
     Pol_status = 1;
     return 0;
   }

@@ -1,43 +1,24 @@
-// Owners for the working storage of the kernel: an exception unwinding
-// through a protected region releases whatever they hold.
+// Working storage of the kernel: an exception unwinding through a protected
+// region releases whatever the owners hold.
 #ifndef HEDRONA_KERNEL_HOLDERS_H
 #define HEDRONA_KERNEL_HOLDERS_H
 
 #include <cstdlib>
 #include <memory>
 
+#include "hedrona/matrix.h"
 #include "hedrona/polyhedron.h"
 
 namespace hedrona_kernel {
 
-struct FreeDeleter {
-  void operator()(void *p) const { free(p); }
-};
-struct MatrixDeleter {
-  void operator()(Matrix *m) const { Matrix_Free(m); }
-};
-struct SatDeleter {
-  void operator()(SatMatrix *s) const { SatMatrix_Free(s); }
-};
-struct PolyhedronDeleter {
-  void operator()(Polyhedron *p) const { Polyhedron_Free(p); }
-};
-struct VectorDeleter {
-  void operator()(Vector *v) const { Vector_Free(v); }
-};
-
-template <class T>
-using Block = std::unique_ptr<T[], FreeDeleter>;
-using MatrixHolder = std::unique_ptr<Matrix, MatrixDeleter>;
-using SatHolder = std::unique_ptr<SatMatrix, SatDeleter>;
-using PolyhedronHolder = std::unique_ptr<Polyhedron, PolyhedronDeleter>;
-using VectorHolder = std::unique_ptr<Vector, VectorDeleter>;
+// The owners of the public headers serve the kernel too.
+using namespace hedrona;
 
 // An uninitialised array of n elements from malloc (at least one, so that a
 // null result always means failure).
 template <class T>
-Block<T> take_block(size_t n) {
-  return Block<T>(static_cast<T *>(malloc((n > 0 ? n : 1) * sizeof(T))));
+MallocOwner<T[]> take_block(size_t n) {
+  return MallocOwner<T[]>(static_cast<T *>(malloc((n > 0 ? n : 1) * sizeof(T))));
 }
 
 // Number of generator pairs of one step of Chernikova from which the

@@ -4,6 +4,8 @@
 #include "domain_list.h"
 #include "hedrona/lattice.h"
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -39,57 +41,51 @@ Polyhedron *map_members(Polyhedron *D, Matrix *F, unsigned RayWorkspace,
 }  // namespace
 
 void Rays_Mult(Value **A, Matrix *F, Value **C, unsigned NbRows) {
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     multiply_rows(A, F, C, NbRows, false);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
 }
 
 void Rays_Mult_Transpose(Value **A, Matrix *F, Value **C, unsigned NbRows) {
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     multiply_rows(A, F, C, NbRows, true);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
 }
 
 Polyhedron *Polyhedron_Preimage(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
   Polyhedron_Complete(P, POLY_NEED_CONSTRAINTS);
   Polyhedron *Q = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     if (P->Dimension + 1 != F->NbRows) {
       errormsg1("Polyhedron_Preimage", "dimincomp", "incompatable dimensions");
-      UNCATCH(all_exceptions_mask);
       // A map without columns has no source space to be empty in.
       return F->NbColumns > 0 ? Empty_Polyhedron(F->NbColumns - 1) : nullptr;
     }
-    MatrixHolder M(Matrix_Alloc(P->NbConstraints, F->NbColumns + 1));
+    MatrixOwner M(Matrix_Alloc(P->NbConstraints, F->NbColumns + 1));
     if (!M) {
-      errormsg1("Polyhedron_Preimage", "outofmem", "out of memory space\n");
+      out_of_memory("Polyhedron_Preimage", true);
       Pol_status = 1;
-      UNCATCH(all_exceptions_mask);
       return nullptr;
     }
     Rays_Mult(P->Constraints, F, M->p, P->NbConstraints);
     Q = Constraints2Polyhedron(M.get(), RayWorkspace);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return Q;
 }
 
 Polyhedron *DomainPreimage(Polyhedron *D, Matrix *F, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     if (F) result = map_members(D, F, RayWorkspace, Polyhedron_Preimage);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }
 
@@ -98,70 +94,62 @@ Polyhedron *Polyhedron_Image(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
   const unsigned n = P->Dimension;
   Polyhedron *Q = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     if (n + 1 != F->NbColumns || F->NbRows == 0) {
       errormsg1("Polyhedron_Image", "dimincomp", "incompatible dimensions");
-      UNCATCH(all_exceptions_mask);
       // A map without rows has no target space to be empty in.
       return F->NbRows > 0 ? Empty_Polyhedron(F->NbRows - 1) : nullptr;
     }
     if (F->NbRows == n + 1) {
       // Invertible map: both systems are mapped directly (generators by F,
       // constraints by a multiple of its inverse).
-      MatrixHolder Inv(Matrix_Alloc(n + 1, n + 1));
+      MatrixOwner Inv(Matrix_Alloc(n + 1, n + 1));
       if (!Inv) {
-        errormsg1("Polyhedron_Image", "outofmem", "out of memory space\n");
-        UNCATCH(all_exceptions_mask);
+        out_of_memory("Polyhedron_Image", true);
         return nullptr;
       }
-      MatrixHolder work(Matrix_Duplicate(F));
+      MatrixOwner work(Matrix_Duplicate(F));
       int ok = work ? Matrix_Inverse(work.get(), Inv.get()) : 0;
       work.reset();
       if (ok) {
         Q = Polyhedron_Alloc(n, P->NbConstraints, P->NbRays);
         if (!Q) {
-          errormsg1("Polyhedron_Image", "outofmem", "out of memory space\n");
-          UNCATCH(all_exceptions_mask);
+          out_of_memory("Polyhedron_Image", true);
           return nullptr;
         }
-        PolyhedronHolder guard(Q);
+        PolyhedronOwner guard(Q);
         Rays_Mult_Transpose(P->Rays, F, Q->Rays, P->NbRays);
         Rays_Mult(P->Constraints, Inv.get(), Q->Constraints, P->NbConstraints);
         Q->NbEquations = P->NbEquations;
         Q->NbLines = P->NbLines;
         if ((Q->NbEquations && Gauss4(Q->Constraints, (int)Q->NbEquations, (int)Q->NbConstraints, (int)n + 1) < 0) ||
             (Q->NbLines && Gauss4(Q->Rays, (int)Q->NbLines, (int)Q->NbRays, (int)n + 1) < 0)) {
-          UNCATCH(all_exceptions_mask);
           return nullptr;  // the guard releases Q
         }
         guard.release();
-        UNCATCH(all_exceptions_mask);
         return Q;
       }
     }
-    MatrixHolder M(Matrix_Alloc(P->NbRays, F->NbRows + 1));
+    MatrixOwner M(Matrix_Alloc(P->NbRays, F->NbRows + 1));
     if (!M) {
-      errormsg1("Polyhedron_Image", "outofmem", "out of memory space\n");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("Polyhedron_Image", true);
       return nullptr;
     }
     Rays_Mult_Transpose(P->Rays, F, M->p, P->NbRays);
     Q = Rays2Polyhedron(M.get(), RayWorkspace);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return Q;
 }
 
 Polyhedron *DomainImage(Polyhedron *D, Matrix *F, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     if (F) result = map_members(D, F, RayWorkspace, Polyhedron_Image);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }
 
@@ -170,14 +158,13 @@ CostRange *DomainCost(Polyhedron *P, Value *Cost) {
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
   const unsigned n = P->Dimension;
   CostRange *range = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     range = (CostRange *)malloc(sizeof(CostRange));
     if (!range) {
-      errormsg1("DomainCost", "outofmem", "out of memory space\n");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("DomainCost", true);
       return nullptr;
     }
-    std::unique_ptr<CostRange, FreeDeleter> guard(range);
+    MallocOwner<CostRange> guard(range);
     range->max_num = -1;
     range->max_den = 0;
     range->min_num = 1;
@@ -226,9 +213,8 @@ CostRange *DomainCost(Polyhedron *P, Value *Cost) {
       }
     }
     guard.release();
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return range;
 }

@@ -4,6 +4,8 @@
 #include "holders.h"
 #include "rows.h"
 #include "hedrona/domain.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -23,13 +25,13 @@ Matrix *workspace_rows(const Value *first, unsigned n, unsigned capacity, unsign
 // NL rows are lines) and returns the minimal result; null after a report.
 // Mat and Ray are working storage.
 Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, unsigned first, unsigned dual) {
-  SatHolder sat(BuildSat(Mat, Ray, first, capacity));
+  SatMatrixOwner sat(BuildSat(Mat, Ray, first, capacity));
   if (!sat) return nullptr;
   if (!Chernikova(Mat, Ray, sat.get(), NL, capacity, first, dual)) return nullptr;
   Pol_status = 0;
   if (!dual) return Remove_Redundants(Mat, Ray, sat.get(), nullptr);
   // The dual run leaves constraints in Ray and generators in Mat.
-  SatHolder sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
+  SatMatrixOwner sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
   sat.reset();
   if (!sat2) return nullptr;
   return Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
@@ -42,29 +44,27 @@ Polyhedron *AddConstraints(Value *Con, unsigned NbCon, Polyhedron *P, unsigned R
   Polyhedron_Complete(P, POLY_NEED_CONSTRAINTS);
   const unsigned width = P->Dimension + 2;
   if (constraints_only(RayWorkspace)) {
-    MatrixHolder all(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, Con, NbCon, width));
+    MatrixOwner all(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, Con, NbCon, width));
     if (!all) {
-      errormsg1("AddConstraints", "outofmem", "out of memory space");
+      out_of_memory("AddConstraints");
       return nullptr;
     }
     return Constraints2Polyhedron(all.get(), RayWorkspace);
   }
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
   Polyhedron *Q = nullptr;
-  CATCH(all_exceptions_mask) {
-    MatrixHolder Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, Con, NbCon, width));
+  PROTECT(all_exceptions_mask) {
+    MatrixOwner Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, Con, NbCon, width));
     unsigned R = RayWorkspace > P->NbRays ? RayWorkspace : P->NbRays;
-    MatrixHolder Ray(Mat ? workspace_rows(first_row(P->Rays, P->NbRays), P->NbRays, R, width) : nullptr);
+    MatrixOwner Ray(Mat ? workspace_rows(first_row(P->Rays, P->NbRays), P->NbRays, R, width) : nullptr);
     if (!Mat || !Ray) {
-      errormsg1("AddConstraints", "outofmem", "out of memory space");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("AddConstraints");
       return nullptr;
     }
     Q = restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return Q;
 }
 
@@ -73,19 +73,15 @@ Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int 
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
   const unsigned n = P->Dimension, width = n + 2;
   Polyhedron *Q = nullptr;
-  CATCH(all_exceptions_mask) {
-    if (n == 0 || Vector_IsZero(Con + 1, n)) {
-      UNCATCH(all_exceptions_mask);
-      return nullptr;
-    }
-    MatrixHolder Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, nullptr, 0, width));
+  PROTECT(all_exceptions_mask) {
+    if (n == 0 || Vector_IsZero(Con + 1, n)) return nullptr;
+    MatrixOwner Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, nullptr, 0, width));
     if (Mat) Matrix_Extend(Mat.get(), P->NbConstraints + 1);
     unsigned R = constraints_only(RayWorkspace) ? 0 : RayWorkspace;
     if (R < P->NbRays) R = P->NbRays;
-    MatrixHolder Ray(Mat ? workspace_rows(first_row(P->Rays, P->NbRays), P->NbRays, R, width) : nullptr);
+    MatrixOwner Ray(Mat ? workspace_rows(first_row(P->Rays, P->NbRays), P->NbRays, R, width) : nullptr);
     if (!Mat || Mat->NbRows != P->NbConstraints + 1 || !Ray) {
-      errormsg1("SubConstraint", "outofmem", "out of memory space");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("SubConstraint");
       return nullptr;
     }
     Value *row = Mat->p[P->NbConstraints];
@@ -96,10 +92,9 @@ Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int 
       Vector_Negate(Con + 1, row + 1, n + 1);
     if (!(Pass & 2)) row[n + 1] = value_sub(row[n + 1], 1);
     Q = restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return Q;
 }
 
@@ -108,24 +103,22 @@ Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsig
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
   const unsigned width = P->Dimension + 2;
   Polyhedron *Q = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     // The generators act as the constraints of the dual computation, and the
     // constraints of P as its generators (the equalities as its lines).
-    MatrixHolder Mat(stacked_rows(first_row(P->Rays, P->NbRays), P->NbRays, AddedRays, NbAddedRays, width));
+    MatrixOwner Mat(stacked_rows(first_row(P->Rays, P->NbRays), P->NbRays, AddedRays, NbAddedRays, width));
     unsigned R = constraints_only(RayWorkspace) ? 0 : RayWorkspace;
     if (R < P->NbConstraints) R = P->NbConstraints;
-    MatrixHolder Ray(Mat ? workspace_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, R, width)
+    MatrixOwner Ray(Mat ? workspace_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints, R, width)
                          : nullptr);
     if (!Mat || !Ray) {
-      errormsg1("AddRays", "outofmem", "out of memory space");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("AddRays");
       return nullptr;
     }
     Q = restart(Mat.get(), Ray.get(), R, P->NbEquations, P->NbRays, 1);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return Q;
 }
 

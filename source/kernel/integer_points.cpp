@@ -2,6 +2,7 @@
 // bounds of its scan.
 #include "domain_list.h"
 #include "holders.h"
+#include "arith/report.h"
 
 using namespace hedrona_kernel;
 
@@ -46,7 +47,7 @@ int exist_points(int pos, Polyhedron *S, Value *point) {
 int Polyhedron_HasIntegerPoint(Polyhedron *P, Polyhedron *C, unsigned RayWorkspace) {
   if (!P) return 0;
   // Without a context there are no parameters.
-  PolyhedronHolder no_parameters;
+  PolyhedronOwner no_parameters;
   if (!C) {
     no_parameters.reset(Universe_Polyhedron(0));
     if (!no_parameters) return 0;
@@ -64,9 +65,9 @@ int Polyhedron_HasIntegerPoint(Polyhedron *P, Polyhedron *C, unsigned RayWorkspa
       if (holds_origin(K)) return 1;
     return 0;
   }
-  Block<Value> point = take_block<Value>(n + 2);
+  MallocOwner<Value[]> point = take_block<Value>(n + 2);
   if (!point) {
-    errormsg1("Polyhedron_HasIntegerPoint", "outofmem", "out of memory space");
+    out_of_memory("Polyhedron_HasIntegerPoint");
     return 0;
   }
   for (unsigned i = 0; i <= n; i++) point[i] = 0;

@@ -4,6 +4,7 @@
 #include "holders.h"
 #include "rows.h"
 #include "topo_levels.h"
+#include "arith/report.h"
 
 using namespace hedrona_kernel;
 
@@ -47,19 +48,19 @@ bool nonempty(Polyhedron *P) { return P && !emptyQ(P); }
 // lower bound of B, else 1.
 int compare_over(Polyhedron *A, Polyhedron *B, Polyhedron *H, int index, unsigned RayWorkspace) {
   const unsigned width = A->Dimension + 2;
-  MatrixHolder M(Matrix_Alloc(A->NbConstraints + B->NbConstraints, width));
+  MatrixOwner M(Matrix_Alloc(A->NbConstraints + B->NbConstraints, width));
   if (!M) {
-    errormsg1("PolyhedronLTQ", "outofmem", "out of memory space");
+    out_of_memory("PolyhedronLTQ");
     return 0;
   }
   M->NbRows = 0;
   append_bounds(M.get(), A, index, 1);
   append_bounds(M.get(), B, index, -1);
-  PolyhedronHolder U(AddConstraints(first_row(M->p, M->NbRows), M->NbRows, H, RayWorkspace));
+  PolyhedronOwner U(AddConstraints(first_row(M->p, M->NbRows), M->NbRows, H, RayWorkspace));
   if (U && emptyQ(U.get())) return 1;
-  MatrixHolder pair(Matrix_Alloc(2, width));
+  MatrixOwner pair(Matrix_Alloc(2, width));
   if (!pair) {
-    errormsg1("PolyhedronLTQ", "outofmem", "out of memory space");
+    out_of_memory("PolyhedronLTQ");
     return 0;
   }
   for (unsigned i = 0; i < A->NbConstraints; i++) {
@@ -72,7 +73,7 @@ int compare_over(Polyhedron *A, Polyhedron *B, Polyhedron *H, int index, unsigne
       if (!bounds_from(b, index, 1)) continue;
       // ... and at most this lower bound of B.
       oriented_row(pair->p[1], b, width, index, -1);
-      PolyhedronHolder V(AddConstraints(pair->p[0], 2, H, RayWorkspace));
+      PolyhedronOwner V(AddConstraints(pair->p[0], 2, H, RayWorkspace));
       if (nonempty(V.get())) return -1;
     }
   }
@@ -103,14 +104,14 @@ int PolyhedronLTQ(Polyhedron *P1, Polyhedron *P2, int index, int pdim, unsigned 
   // Lines along coordinates index .. n - pdim: the projections onto the
   // coordinates before index and the parameters.
   const unsigned e = (unsigned)(n - (pdim + index) + 1);
-  MatrixHolder Lines(Matrix_Alloc(e, width));
+  MatrixOwner Lines(Matrix_Alloc(e, width));
   if (!Lines) {
-    errormsg1("PolyhedronLTQ", "outofmem", "out of memory space");
+    out_of_memory("PolyhedronLTQ");
     return 0;
   }
   for (unsigned i = 0; i < e; i++) Lines->p[i][index + i] = 1;
-  PolyhedronHolder Q1(AddRays(Lines->p[0], e, P1, RayWorkspace));
-  PolyhedronHolder Q2(AddRays(Lines->p[0], e, P2, RayWorkspace));
+  PolyhedronOwner Q1(AddRays(Lines->p[0], e, P1, RayWorkspace));
+  PolyhedronOwner Q2(AddRays(Lines->p[0], e, P2, RayWorkspace));
   Lines.reset();
   if (!Q1 || !Q2) return 0;
   DomainList H(DomainIntersection(Q1.get(), Q2.get(), RayWorkspace));

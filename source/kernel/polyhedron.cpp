@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "hedrona/polyhedron.h"
+#include "arith/report.h"
 
 Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigned NbRays) {
   uint64_t rows = (uint64_t)NbConstraints + NbRays;
@@ -11,7 +12,7 @@ Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigne
   Polyhedron *P = nullptr;
   if (values <= (uint64_t)INT32_MAX) P = (Polyhedron *)malloc(sizeof(Polyhedron));
   if (!P) {
-    errormsg1("Polyhedron_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Polyhedron_Alloc");
     return nullptr;
   }
   P->Dimension = Dimension;
@@ -26,7 +27,7 @@ Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigne
   if (!P->p_init) {
     free(P->Constraints);
     free(P);
-    errormsg1("Polyhedron_Alloc", "outofmem", "out of memory space");
+    out_of_memory("Polyhedron_Alloc");
     return nullptr;
   }
   P->Rays = P->Constraints + NbConstraints;
@@ -53,7 +54,7 @@ Polyhedron *Polyhedron_Copy(Polyhedron *P) {
   if (!P) return nullptr;
   Polyhedron *Q = Polyhedron_Alloc(P->Dimension, P->NbConstraints, P->NbRays);
   if (!Q) {
-    errormsg1("Polyhedron_Copy", "outofmem", "out of memory space");
+    out_of_memory("Polyhedron_Copy");
     return nullptr;
   }
   // Each system is one contiguous run of rows; the two runs need not be
@@ -88,7 +89,7 @@ Polyhedron *Empty_Polyhedron(unsigned Dimension) {
   // Dimension + 1 rows must not wrap to none (a dimension computed as 0 - 1).
   Polyhedron *P = Dimension + 1 > Dimension ? Polyhedron_Alloc(Dimension, Dimension + 1, 0) : nullptr;
   if (!P) {
-    errormsg1("Empty_Polyhedron", "outofmem", "out of memory space");
+    out_of_memory("Empty_Polyhedron");
     return nullptr;
   }
   for (unsigned i = 0; i <= Dimension; i++) P->Constraints[i][i + 1] = 1;
@@ -101,7 +102,7 @@ Polyhedron *Empty_Polyhedron(unsigned Dimension) {
 Polyhedron *Universe_Polyhedron(unsigned Dimension) {
   Polyhedron *P = Polyhedron_Alloc(Dimension, 1, Dimension + 1);
   if (!P) {
-    errormsg1("Universe_Polyhedron", "outofmem", "out of memory space");
+    out_of_memory("Universe_Polyhedron");
     return nullptr;
   }
   P->Constraints[0][0] = 1;

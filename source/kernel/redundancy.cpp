@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -161,8 +163,8 @@ class Dominance {
   }
 
   unsigned n_ = 0, kw_ = 0, nf_ = 0, iw_ = 0;
-  Block<unsigned> keys_, columns_, order_, size_, by_size_, scratch_;
-  Block<bool> weak_, redundant_;
+  MallocOwner<unsigned[]> keys_, columns_, order_, size_, by_size_, scratch_;
+  MallocOwner<bool[]> weak_, redundant_;
 };
 
 struct Minimizer {
@@ -180,7 +182,7 @@ struct Minimizer {
   unsigned *constraint_number;  // per constraint row, its number among the candidates
   unsigned *generator_number;   // per generator row, likewise
   unsigned NE = 0, NL = 0;     // equality rows and line rows found by counting
-  PolyhedronHolder P;
+  PolyhedronOwner P;
 
   bool saturates(unsigned k, unsigned row) const { return (Sat->p[k][index[row]] & bit[row]) == 0; }
   Value &count(unsigned row) const { return Mat->p[row][0]; }
@@ -467,12 +469,12 @@ Outcome Minimizer::run() {
 Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter) {
   const unsigned D = Mat->NbColumns, m = Mat->NbRows, g = Ray->NbRows;
   const unsigned W = Sat->NbColumns > 0 ? (unsigned)Sat->NbColumns : 0;
-  VectorHolder scratch(Vector_Alloc(D));
-  Block<unsigned> input_equalities = take_block<unsigned>(W);
-  Block<unsigned> bit = take_block<unsigned>(m), index = take_block<unsigned>(m);
-  Block<unsigned> constraint_number = take_block<unsigned>(m), generator_number = take_block<unsigned>(g);
+  VectorOwner scratch(Vector_Alloc(D));
+  MallocOwner<unsigned[]> input_equalities = take_block<unsigned>(W);
+  MallocOwner<unsigned[]> bit = take_block<unsigned>(m), index = take_block<unsigned>(m);
+  MallocOwner<unsigned[]> constraint_number = take_block<unsigned>(m), generator_number = take_block<unsigned>(g);
   if (!scratch || !input_equalities || !bit || !index || !constraint_number || !generator_number) {
-    errormsg1("Remove_Redundants", "outofmem", "out of memory space");
+    out_of_memory("Remove_Redundants");
     return nullptr;
   }
   memset(input_equalities.get(), 0, (size_t)(W > 0 ? W : 1) * sizeof(unsigned));
@@ -482,17 +484,16 @@ Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
   }
   Minimizer mz{Mat, Ray, Sat, Filter, D, D - 2, D - 1, m, g, W,
                bit.get(), index.get(), input_equalities.get(), scratch->p, constraint_number.get(), generator_number.get(),
-               0, 0, PolyhedronHolder()};
+               0, 0, PolyhedronOwner()};
   Outcome outcome = Outcome::Done;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     outcome = mz.run();
-    UNCATCH(all_exceptions_mask);
   }
-  HANDLER { RETHROW(); }
-  END_CATCH
+  ON_UNWIND { RETHROW(); }
+  END_PROTECT
   if (outcome == Outcome::Empty) return Empty_Polyhedron(D - 2);
   if (outcome == Outcome::OutOfMemory) {
-    errormsg1("Remove_Redundants", "outofmem", "out of memory space");
+    out_of_memory("Remove_Redundants");
     return nullptr;
   }
   return mz.P.release();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -19,7 +21,7 @@ int words_for(unsigned m) { return m == 0 ? 1 : (int)((m - 1) / 32 + 1); }
 SatMatrix *SMAlloc(int rows, int columns) {
   SatMatrix *S = (SatMatrix *)malloc(sizeof(SatMatrix));
   if (!S) {
-    errormsg1("SMAlloc", "outofmem", "out of memory space");
+    out_of_memory("SMAlloc");
     return nullptr;
   }
   S->NbRows = rows;
@@ -33,7 +35,7 @@ SatMatrix *SMAlloc(int rows, int columns) {
   if (!S->p || !S->p_init) {
     free(S->p);
     free(S);
-    errormsg1("SMAlloc", "outofmem", "out of memory space");
+    out_of_memory("SMAlloc");
     return nullptr;
   }
   for (int i = 0; i < rows; i++) S->p[i] = S->p_init + (size_t)i * columns;
@@ -54,14 +56,14 @@ void SatMatrix_Extend(SatMatrix *S, const Matrix *Mat, int rows) {
   size_t words = (size_t)rows * (size_t)width;
   unsigned **p = (unsigned **)realloc(S->p, (size_t)(rows > 0 ? rows : 1) * sizeof(unsigned *));
   if (!p) {
-    errormsg1("SatMatrix_Extend", "outofmem", "out of memory space");
+    out_of_memory("SatMatrix_Extend");
     return;
   }
   S->p = p;
   unsigned *block = (unsigned *)realloc(S->p_init, (words > 0 ? words : 1) * sizeof(unsigned));
   if (!block) {
     // The pointer array is larger now but still points at the old block.
-    errormsg1("SatMatrix_Extend", "outofmem", "out of memory space");
+    out_of_memory("SatMatrix_Extend");
     return;
   }
   S->p_init = block;
@@ -85,16 +87,13 @@ SatMatrix *SatMatrix_Transpose(const Matrix *Mat, const Matrix *Ray, const SatMa
 }
 
 SatMatrix *BuildSat(Matrix *Mat, Matrix *Ray, unsigned NbConstraints, unsigned capacity) {
-  SatHolder S;
-  CATCH(all_exceptions_mask) {
+  SatMatrixOwner S;
+  PROTECT(all_exceptions_mask) {
     int width = words_for(Mat->NbRows);
     // A capacity below the generator count would leave rows without storage.
     unsigned rows = capacity > Ray->NbRows ? capacity : Ray->NbRows;
     S.reset(SMAlloc((int)rows, width));
-    if (!S) {
-      UNCATCH(all_exceptions_mask);
-      return nullptr;
-    }
+    if (!S) return nullptr;
     S->NbRows = (int)Ray->NbRows;
     if (Ray->NbRows > 0) memset(S->p_init, 0, (size_t)Ray->NbRows * width * sizeof(unsigned));
     for (unsigned j = 0; j < NbConstraints; j++) {
@@ -109,9 +108,8 @@ SatMatrix *BuildSat(Matrix *Mat, Matrix *Ray, unsigned NbConstraints, unsigned c
       for (unsigned k = 0; k < Ray->NbRows; k++)
         if (Ray->p[k][0] != 0) S->p[k][jw] |= jb;
     }
-    UNCATCH(all_exceptions_mask);
   }
-  HANDLER { RETHROW(); }
-  END_CATCH
+  ON_UNWIND { RETHROW(); }
+  END_PROTECT
   return S.release();
 }

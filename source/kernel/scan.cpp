@@ -2,6 +2,8 @@
 // integer points, and the bounds of one coordinate at a given point.
 #include "domain_list.h"
 #include "holders.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -11,22 +13,17 @@ extern "C" void __assert_fail(const char *assertion, const char *file, unsigned 
 
 Polyhedron *align_context(Polyhedron *C, int n) {
   Polyhedron *result = nullptr;
-  CATCH(all_exceptions_mask) {
-    if (!C) {
-      UNCATCH(all_exceptions_mask);
-      return nullptr;
-    }
+  PROTECT(all_exceptions_mask) {
+    if (!C) return nullptr;
     const unsigned m = C->Dimension;
     // A negative n would pass the unsigned comparison only to ask for an
     // impossible number of new coordinates.
     if (n < 0 || m > (unsigned)n) {
       errormsg1("align_context", "diffdim", "context dimension exceeds data");
-      UNCATCH(all_exceptions_mask);
       return nullptr;
     }
     if (m == (unsigned)n) {
       result = Domain_Copy(C);
-      UNCATCH(all_exceptions_mask);
       return result;
     }
     const unsigned k = (unsigned)n - m;
@@ -34,7 +31,6 @@ Polyhedron *align_context(Polyhedron *C, int n) {
     for (Polyhedron *p = C; p; p = p->next) {
       if (p->Dimension != m) {
         errormsg1("align_context", "diffdim", "context not of uniform dimension");
-        UNCATCH(all_exceptions_mask);
         return nullptr;
       }
       const bool constraints = (p->flags & 0x11u) != POLY_TRACKING;
@@ -44,10 +40,7 @@ Polyhedron *align_context(Polyhedron *C, int n) {
       const unsigned NbC = constraints ? p->NbConstraints : 0;
       const unsigned NbR = generators && p->NbRays > 0 ? k + p->NbRays : 0;
       Polyhedron *q = Polyhedron_Alloc((unsigned)n, NbC, NbR);
-      if (!q) {
-        UNCATCH(all_exceptions_mask);
-        return nullptr;
-      }
+      if (!q) return nullptr;
       lifted.append(q);
       for (unsigned i = 0; i < NbC; i++) {
         q->Constraints[i][0] = p->Constraints[i][0];
@@ -65,10 +58,9 @@ Polyhedron *align_context(Polyhedron *C, int n) {
       q->flags = p->flags;
     }
     result = lifted.release();
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }
 
@@ -83,9 +75,9 @@ Polyhedron *Polyhedron_Scan(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace)
   Polyhedron_Complete(D, POLY_NEED_VERTICES);
   Polyhedron_Complete(C, POLY_NEED_FACETS);
   Polyhedron_Complete(C, POLY_NEED_VERTICES);
-  MatrixHolder Lines(Matrix_Alloc(n, n + 2));
+  MatrixOwner Lines(Matrix_Alloc(n, n + 2));
   if (!Lines) {
-    errormsg1("Polyhedron_Scan", "outofmem", "out of memory space");
+    out_of_memory("Polyhedron_Scan");
     return nullptr;
   }
   DomainList Ctx(align_context(C, (int)n));

@@ -4,6 +4,8 @@
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
+#include "arith/report.h"
+#include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
@@ -25,8 +27,8 @@ size_t filter_words(const Polyhedron *P, unsigned context_rows) {
   return bits == 0 ? 1 : (bits - 1) / 32 + 1;
 }
 
-Block<unsigned> cleared_filter(size_t words) {
-  Block<unsigned> f = take_block<unsigned>(words);
+MallocOwner<unsigned[]> cleared_filter(size_t words) {
+  MallocOwner<unsigned[]> f = take_block<unsigned>(words);
   if (f)
     for (size_t w = 0; w < words; w++) f[w] = 0;
   return f;
@@ -36,10 +38,10 @@ Block<unsigned> cleared_filter(size_t words) {
 // K's equalities it keeps a non-zero coefficient or constant.
 void mark_new_equalities(Polyhedron *P, Polyhedron *K, unsigned *Filter) {
   const unsigned width = P->Dimension + 2;
-  MatrixHolder E(stacked_rows(first_row(K->Constraints, K->NbConstraints), K->NbEquations,
+  MatrixOwner E(stacked_rows(first_row(K->Constraints, K->NbConstraints), K->NbEquations,
                               first_row(P->Constraints, P->NbConstraints), P->NbEquations, width));
   if (!E) {
-    errormsg1("SimplifyEqualities", "outofmem", "out of memory space");
+    out_of_memory("SimplifyEqualities");
     Pol_status = 1;
     return;
   }
@@ -56,9 +58,9 @@ Polyhedron *filtered_polyhedron(Polyhedron *P, const unsigned *Filter, unsigned 
   unsigned kept = 0;
   for (unsigned j = 0; j < P->NbConstraints; j++)
     if (filter_bit(Filter, j)) kept++;
-  MatrixHolder M(Matrix_Alloc(kept, width));
+  MatrixOwner M(Matrix_Alloc(kept, width));
   if (!M) {
-    errormsg1(function, "outofmem", "out of memory space");
+    out_of_memory(function);
     return nullptr;
   }
   unsigned r = 0;
@@ -100,7 +102,7 @@ Polyhedron *simplify_domain(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace,
   DomainList result;
   for (Polyhedron *P = D; P; P = P->next) {
     if (style.complete_members) Polyhedron_Complete(P, POLY_NEED_VERTICES);
-    Block<unsigned> Filter = cleared_filter(filter_words(P, m));
+    MallocOwner<unsigned[]> Filter = cleared_filter(filter_words(P, m));
     if (!Filter) {
       report(style, "outofmem", style.outofmem);
       return nullptr;
@@ -231,9 +233,9 @@ class SelectionRound {
   unsigned *Filter_;
   Matrix *Sel_;
   unsigned &l_;
-  Block<Value> ray_count_;
-  Block<Value> con_count_;
-  SatHolder S_;
+  MallocOwner<Value[]> ray_count_;
+  MallocOwner<Value[]> con_count_;
+  SatMatrixOwner S_;
   int words_ = 1;
 };
 
@@ -244,21 +246,20 @@ int SimplifyConstraints(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned
   Polyhedron_Complete(Q, POLY_NEED_CONSTRAINTS);
   const unsigned width = P->Dimension + 2;
   int result = 0;
-  CATCH(all_exceptions_mask) {
-    MatrixHolder Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints,
+  PROTECT(all_exceptions_mask) {
+    MatrixOwner Mat(stacked_rows(first_row(P->Constraints, P->NbConstraints), P->NbConstraints,
                                   first_row(Q->Constraints, Q->NbConstraints), Q->NbConstraints, width));
     unsigned R = constraints_only(RayWorkspace) ? 0 : RayWorkspace;
     if (R < P->NbRays) R = P->NbRays;
-    MatrixHolder Ray(Mat ? Matrix_Alloc(R, width) : nullptr);
+    MatrixOwner Ray(Mat ? Matrix_Alloc(R, width) : nullptr);
     if (!Mat || !Ray) {
-      errormsg1("SimplifyConstraints", "outofmem", "out of memory space");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("SimplifyConstraints");
       return 0;
     }
     if (P->NbRays > 0) Vector_Copy(P->Rays[0], Ray->p_init, P->NbRays * width);
     Ray->NbRows = P->NbRays;
-    SatHolder Sat(BuildSat(Mat.get(), Ray.get(), P->NbConstraints, R));
-    PolyhedronHolder X;
+    SatMatrixOwner Sat(BuildSat(Mat.get(), Ray.get(), P->NbConstraints, R));
+    PolyhedronOwner X;
     if (Sat && Chernikova(Mat.get(), Ray.get(), Sat.get(), P->NbLines, R, P->NbConstraints, 0)) {
       Pol_status = 0;
       X.reset(Remove_Redundants(Mat.get(), Ray.get(), Sat.get(), Filter));
@@ -270,21 +271,19 @@ int SimplifyConstraints(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned
         result = 0;
       }
     }
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }
 
 int FindSimple(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned RayWorkspace) {
   const unsigned n = P->Dimension, m = P->NbConstraints;
   int result = 0;
-  CATCH(all_exceptions_mask) {
-    MatrixHolder Sel(Matrix_Alloc(m, n + 2));
+  PROTECT(all_exceptions_mask) {
+    MatrixOwner Sel(Matrix_Alloc(m, n + 2));
     if (!Sel) {
-      errormsg1("FindSimple", "outofmem", "out of memory space");
-      UNCATCH(all_exceptions_mask);
+      out_of_memory("FindSimple");
       return 0;
     }
     Sel->NbRows = 0;
@@ -297,10 +296,10 @@ int FindSimple(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned RayWorks
     }
     // Cur is Q, then Q cut by every constraint selected so far; each round
     // adds only its own selections.
-    PolyhedronHolder owned;
+    PolyhedronOwner owned;
     Polyhedron *cur = Q;
     for (;;) {
-      PolyhedronHolder X(Sel->NbRows > 0 ? AddConstraints(Sel->p[0], Sel->NbRows, cur, RayWorkspace)
+      PolyhedronOwner X(Sel->NbRows > 0 ? AddConstraints(Sel->p[0], Sel->NbRows, cur, RayWorkspace)
                                          : Polyhedron_Copy(cur));
       if (!X) break;  // reported by the builder
       if (emptyQ(X.get())) {
@@ -310,7 +309,7 @@ int FindSimple(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned RayWorks
       Sel->NbRows = 0;
       SelectionRound round(P, X.get(), Filter, Sel.get(), unselected);
       if (!round.init()) {
-        errormsg1("FindSimple", "outofmem", "out of memory space");
+        out_of_memory("FindSimple");
         break;
       }
       // Without a selection the next round would repeat this one for ever.
@@ -321,10 +320,9 @@ int FindSimple(Polyhedron *P, Polyhedron *Q, unsigned *Filter, unsigned RayWorks
       owned.reset(X.release());
       cur = owned.get();
     }
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }
 
@@ -334,12 +332,11 @@ Polyhedron *DomSimplify(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace) {
 
 Polyhedron *Stras_DomainSimplify(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
-  CATCH(all_exceptions_mask) {
+  PROTECT(all_exceptions_mask) {
     result = simplify_domain(D, C, RayWorkspace, kStras);
-    UNCATCH(all_exceptions_mask);
-  } HANDLER {
+  } ON_UNWIND {
     RETHROW();
-  } END_CATCH
+  } END_PROTECT
   return result;
 }
 
@@ -349,7 +346,7 @@ namespace {
 // freed here.
 Polyhedron *tighten(Polyhedron *Q, Value *T, unsigned RayWorkspace) {
   const unsigned n = Q->Dimension;
-  PolyhedronHolder owned;  // the current Q when it is not the argument
+  PolyhedronOwner owned;  // the current Q when it is not the argument
   Polyhedron *cur = Q;
   for (unsigned j = 0; j < cur->NbConstraints; j++) {
     Value g = 0;
@@ -392,9 +389,9 @@ Polyhedron *tighten(Polyhedron *Q, Value *T, unsigned RayWorkspace) {
 Polyhedron *DomainTightenConstraints(Polyhedron *D, unsigned RayWorkspace) {
   if (!D) return nullptr;
   const unsigned n = D->Dimension;
-  VectorHolder T(Vector_Alloc(n + 2));
+  VectorOwner T(Vector_Alloc(n + 2));
   if (!T) {
-    errormsg1("DomainTightenConstraints", "outofmem", "out of memory space");
+    out_of_memory("DomainTightenConstraints");
     return D;  // untightened, with exactly its integer points
   }
   T->p[0] = 1;
@@ -407,7 +404,7 @@ Polyhedron *DomainTightenConstraints(Polyhedron *D, unsigned RayWorkspace) {
     P->next = nullptr;
     rest.release();
     rest.reset(after);
-    PolyhedronHolder hold(P);
+    PolyhedronOwner hold(P);
     Polyhedron *Q = tighten(P, T->p, RayWorkspace);
     if (Q != P) hold.reset(Q);
     // A member emptied by tightening goes, unless the result has no member yet.

@@ -21,8 +21,8 @@ class ComparisonTriangle {
 
  private:
   unsigned n_ = 0;
-  Block<int> cells_;
-  Block<size_t> row_;  // start of row i in cells_
+  MallocOwner<int[]> cells_;
+  MallocOwner<size_t[]> row_;  // start of row i in cells_
 };
 
 // Places the polyhedra level by level: a level takes, in index order, every

@@ -13,7 +13,7 @@
 using testing_support::capture_stderr;
 using testing_support::make_matrix;
 using testing_support::matrix_rows;
-using testing_support::MatrixPtr;
+using testing_support::MatrixOwner;
 using testing_support::Row;
 using testing_support::Rows;
 
@@ -91,8 +91,8 @@ Wide determinant(const Matrix *m) {
   return ::testing::AssertionSuccess();
 }
 
-MatrixPtr transposed(const Matrix *m) {
-  MatrixPtr t(Matrix_Alloc(m->NbColumns, m->NbRows));
+MatrixOwner transposed(const Matrix *m) {
+  MatrixOwner t(Matrix_Alloc(m->NbColumns, m->NbRows));
   for (unsigned i = 0; i < m->NbRows; i++)
     for (unsigned j = 0; j < m->NbColumns; j++) t->p[j][i] = m->p[i][j];
   return t;
@@ -100,8 +100,8 @@ MatrixPtr transposed(const Matrix *m) {
 
 // Random n x m matrix with small entries; rank deficiency, zero columns and
 // zero rows are frequent enough to matter.
-MatrixPtr random_matrix(std::mt19937_64 &rng, unsigned n, unsigned m, int bound) {
-  MatrixPtr a(Matrix_Alloc(n, m));
+MatrixOwner random_matrix(std::mt19937_64 &rng, unsigned n, unsigned m, int bound) {
+  MatrixOwner a(Matrix_Alloc(n, m));
   for (unsigned i = 0; i < n; i++)
     for (unsigned j = 0; j < m; j++) a->p[i][j] = (Value)(rng() % (2 * bound + 1)) - bound;
   switch (rng() % 4) {
@@ -125,26 +125,26 @@ MatrixPtr random_matrix(std::mt19937_64 &rng, unsigned n, unsigned m, int bound)
 // is not reduced and its entries grow quickly (to about 10^11 at 6 x 6 with
 // entries up to 6), so the larger entries go with the smaller shapes to keep
 // clear of overflow.
-MatrixPtr hermite_input(std::mt19937_64 &rng, int iter) {
+MatrixOwner hermite_input(std::mt19937_64 &rng, int iter) {
   const unsigned side = iter % 3 == 0 ? 4 : 6;
   unsigned n = 1 + rng() % side, m = 1 + rng() % side;
   return random_matrix(rng, n, m, iter % 3 == 0 ? 30 : 6);
 }
 
 struct Hermite {
-  MatrixPtr H, U, Q;
+  MatrixOwner H, U, Q;
 };
 
 Hermite right_hermite(const Matrix *a) {
   Matrix *h, *u, *q;
   DomRightHermite(a, &h, &u, &q);
-  return {MatrixPtr(h), MatrixPtr(u), MatrixPtr(q)};
+  return {MatrixOwner(h), MatrixOwner(u), MatrixOwner(q)};
 }
 
 Hermite left_hermite(const Matrix *a) {
   Matrix *h, *u, *q;
   DomLeftHermite(a, &h, &q, &u);
-  return {MatrixPtr(h), MatrixPtr(u), MatrixPtr(q)};
+  return {MatrixOwner(h), MatrixOwner(u), MatrixOwner(q)};
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ TEST(DomRightHermite, OutputsAreOptional) {
   Hermite full = right_hermite(A.get());
   Matrix *h, *u;
   DomRightHermite(A.get(), &h, &u, nullptr);
-  MatrixPtr H(h), U(u);
+  MatrixOwner H(h), U(u);
   EXPECT_EQ(matrix_rows(H.get()), matrix_rows(full.H.get()));
   EXPECT_EQ(matrix_rows(U.get()), matrix_rows(full.U.get()));
   DomRightHermite(A.get(), &h, nullptr, nullptr);
@@ -208,7 +208,7 @@ TEST(Hermite, WithoutTransformsAndOnEmptyMatrices) {
   auto A = make_matrix({{0, 0, 4}, {0, 2, 2}, {0, 3, 1}}, 3);
   hermite(A.get(), nullptr, nullptr);
   EXPECT_EQ(matrix_rows(A.get()), (Rows{{0, 1, 3}, {0, 0, 4}, {0, 0, 0}}));
-  MatrixPtr none(Matrix_Alloc(0, 3)), thin(Matrix_Alloc(2, 0));
+  MatrixOwner none(Matrix_Alloc(0, 3)), thin(Matrix_Alloc(2, 0));
   hermite(none.get(), nullptr, nullptr);
   hermite(thin.get(), nullptr, nullptr);
 }
@@ -224,7 +224,7 @@ TEST(Hermite, NullMatrixIsReported) {
 TEST(DomRightHermite, RandomMatricesSatisfyTheDefiningIdentities) {
   std::mt19937_64 rng(2302);
   for (int iter = 0; iter < 600; iter++) {
-    MatrixPtr A = hermite_input(rng, iter);
+    MatrixOwner A = hermite_input(rng, iter);
     const unsigned n = A->NbRows, m = A->NbColumns;
     SCOPED_TRACE(::testing::Message() << "iteration " << iter);
     Hermite r = right_hermite(A.get());
@@ -235,7 +235,7 @@ TEST(DomRightHermite, RandomMatricesSatisfyTheDefiningIdentities) {
     Wide det = determinant(r.U.get());
     EXPECT_TRUE(det == 1 || det == -1);
     // The transform does not steer the form: H alone comes out the same.
-    MatrixPtr H(Matrix_Alloc(n, m));
+    MatrixOwner H(Matrix_Alloc(n, m));
     for (unsigned i = 0; i < n; i++) Vector_Copy(A->p[i], H->p[i], m);
     hermite(H.get(), nullptr, nullptr);
     EXPECT_EQ(matrix_rows(H.get()), matrix_rows(r.H.get()));
@@ -248,8 +248,8 @@ TEST(DomRightHermite, FormIsInvariantUnderUnimodularRowMixing) {
   std::mt19937_64 rng(2303);
   for (int iter = 0; iter < 200; iter++) {
     unsigned n = 1 + rng() % 5, m = 1 + rng() % 5;
-    MatrixPtr A = random_matrix(rng, n, m, 6);
-    MatrixPtr B(Matrix_Alloc(n, m));
+    MatrixOwner A = random_matrix(rng, n, m, 6);
+    MatrixOwner B(Matrix_Alloc(n, m));
     for (unsigned i = 0; i < n; i++) Vector_Copy(A->p[i], B->p[i], m);
     for (int step = 0; step < 6 && n > 1; step++) {
       unsigned r = rng() % n, s = (r + 1 + rng() % (n - 1)) % n;
@@ -271,7 +271,7 @@ TEST(DomRightHermite, FormIsInvariantUnderUnimodularRowMixing) {
 TEST(DomRightHermite, AgreesWithPariGp) {
   if (access("/usr/bin/gp", X_OK) != 0) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
   std::mt19937_64 rng(2308);
-  std::vector<MatrixPtr> inputs;
+  std::vector<MatrixOwner> inputs;
   std::ostringstream script;
   script << "f(M)=my(H=mathnf(M));print(#H);for(j=1,#H,print(H[,j]~));\n";
   for (int iter = 0; iter < 300; iter++) {
@@ -327,7 +327,7 @@ TEST(DomLeftHermite, RowTwoThree) {
 TEST(DomLeftHermite, RandomMatricesSatisfyTheDefiningIdentities) {
   std::mt19937_64 rng(2304);
   for (int iter = 0; iter < 600; iter++) {
-    MatrixPtr A = hermite_input(rng, iter);
+    MatrixOwner A = hermite_input(rng, iter);
     const unsigned n = A->NbRows, m = A->NbColumns;
     SCOPED_TRACE(::testing::Message() << "iteration " << iter);
     Hermite r = left_hermite(A.get());
@@ -392,7 +392,7 @@ TEST(MatInverse, HandWorkedCases) {
     SCOPED_TRACE(c.what);
     unsigned k = (unsigned)c.m.size();
     auto M = make_matrix(c.m, k);
-    MatrixPtr MInv(Matrix_Alloc(k, k + 1));
+    MatrixOwner MInv(Matrix_Alloc(k, k + 1));
     EXPECT_EQ(MatInverse(M.get(), MInv.get()), 1);
     EXPECT_EQ(matrix_rows(MInv.get()), c.inverse);
     EXPECT_EQ(matrix_rows(M.get()), c.diagonal);
@@ -415,7 +415,7 @@ TEST(Matrix_Inverse, HandWorkedCases) {
     SCOPED_TRACE(c.what);
     unsigned k = (unsigned)c.m.size();
     auto M = make_matrix(c.m, k);
-    MatrixPtr MInv(Matrix_Alloc(k, k));
+    MatrixOwner MInv(Matrix_Alloc(k, k));
     EXPECT_EQ(Matrix_Inverse(M.get(), MInv.get()), 1);
     EXPECT_EQ(matrix_rows(MInv.get()), c.scaled_inverse);
   }
@@ -423,7 +423,7 @@ TEST(Matrix_Inverse, HandWorkedCases) {
 
 TEST(Inverses, NonSquareAndSingular) {
   auto wide = make_matrix({{1, 2, 3}, {4, 5, 6}}, 3);
-  MatrixPtr out(Matrix_Alloc(2, 3));
+  MatrixOwner out(Matrix_Alloc(2, 3));
   int result = -1;
   EXPECT_EQ(capture_stderr([&] { result = MatInverse(wide.get(), out.get()); }),
             "Trying to invert a non-square matrix !\n");
@@ -434,11 +434,11 @@ TEST(Inverses, NonSquareAndSingular) {
 
   for (const Rows &singular : {Rows{{1, 2}, {2, 4}}, Rows{{0, 0}, {0, 1}}, Rows{{1, 2}, {0, 0}}}) {
     auto M = make_matrix(singular, 2);
-    MatrixPtr MInv(Matrix_Alloc(2, 3));
+    MatrixOwner MInv(Matrix_Alloc(2, 3));
     EXPECT_EQ(capture_stderr([&] { result = MatInverse(M.get(), MInv.get()); }), "");
     EXPECT_EQ(result, 0);
     M = make_matrix(singular, 2);
-    MatrixPtr Sq(Matrix_Alloc(2, 2));
+    MatrixOwner Sq(Matrix_Alloc(2, 2));
     EXPECT_EQ(capture_stderr([&] { result = Matrix_Inverse(M.get(), Sq.get()); }), "");
     EXPECT_EQ(result, 0);
   }
@@ -448,12 +448,12 @@ TEST(Inverses, RandomMatricesSatisfyTheDefiningIdentities) {
   std::mt19937_64 rng(2305);
   for (int iter = 0; iter < 800; iter++) {
     unsigned k = 1 + rng() % 6;
-    MatrixPtr A = random_matrix(rng, k, k, iter % 4 == 0 ? 2 : 9);
+    MatrixOwner A = random_matrix(rng, k, k, iter % 4 == 0 ? 2 : 9);
     SCOPED_TRACE(::testing::Message() << "iteration " << iter);
     const Wide det = determinant(A.get());
 
     // MatInverse: row j of MInv . A = denominator_j . e_j, rows reduced.
-    MatrixPtr M(Matrix_Alloc(k, k)), MInv(Matrix_Alloc(k, k + 1));
+    MatrixOwner M(Matrix_Alloc(k, k)), MInv(Matrix_Alloc(k, k + 1));
     for (unsigned i = 0; i < k; i++) Vector_Copy(A->p[i], M->p[i], k);
     int ok = MatInverse(M.get(), MInv.get());
     ASSERT_EQ(ok, det != 0 ? 1 : 0);
@@ -471,7 +471,7 @@ TEST(Inverses, RandomMatricesSatisfyTheDefiningIdentities) {
         }
       }
       // The rational rows times A are the identity rows.
-      MatrixPtr S(Matrix_Alloc(k, k + 1)), Ar(Matrix_Alloc(k, k));
+      MatrixOwner S(Matrix_Alloc(k, k + 1)), Ar(Matrix_Alloc(k, k));
       for (unsigned i = 0; i < k; i++) Vector_Copy(A->p[i], Ar->p[i], k);
       rat_prodmat(S.get(), Ar.get(), MInv.get());
       Rows expected(k, Row(k + 1, 0));
@@ -480,7 +480,7 @@ TEST(Inverses, RandomMatricesSatisfyTheDefiningIdentities) {
     }
 
     // Matrix_Inverse: MInv . A = A . MInv = d I with the least d > 0.
-    MatrixPtr M2(Matrix_Alloc(k, k)), Inv(Matrix_Alloc(k, k));
+    MatrixOwner M2(Matrix_Alloc(k, k)), Inv(Matrix_Alloc(k, k));
     for (unsigned i = 0; i < k; i++) Vector_Copy(A->p[i], M2->p[i], k);
     ASSERT_EQ(Matrix_Inverse(M2.get(), Inv.get()), det != 0 ? 1 : 0);
     if (det != 0) {
@@ -504,10 +504,10 @@ TEST(Inverses, RandomMatricesSatisfyTheDefiningIdentities) {
 TEST(Inverses, OverflowRaisesFromTheirOwnNames) {
   // 2 * floor(MAX / 2) trips the conservative test in the elimination.
   auto M = make_matrix({{2, 1}, {1, VALUE_MAX / 2}}, 2);
-  MatrixPtr MInv(Matrix_Alloc(2, 3));
+  MatrixOwner MInv(Matrix_Alloc(2, 3));
   EXPECT_EQ(raised_from([&] { MatInverse(M.get(), MInv.get()); }), "MatInverse");
   M = make_matrix({{2, 1}, {1, VALUE_MAX / 2}}, 2);
-  MatrixPtr Sq(Matrix_Alloc(2, 2));
+  MatrixOwner Sq(Matrix_Alloc(2, 2));
   EXPECT_EQ(raised_from([&] { Matrix_Inverse(M.get(), Sq.get()); }), "Matrix_Inverse");
   // The lcm of the denominators 2^40 - 1 and 2^40 + 1 (coprime) leaves the range.
   const Value a = (1L << 40) - 1, b = (1L << 40) + 1;
@@ -533,7 +533,7 @@ TEST(RatProdmat, HandWorkedCases) {
     SCOPED_TRACE(c.what);
     auto X = make_matrix(c.x, c.x_columns);
     auto P = make_matrix(c.p, c.width);
-    MatrixPtr S(Matrix_Alloc(X->NbRows, c.width));
+    MatrixOwner S(Matrix_Alloc(X->NbRows, c.width));
     rat_prodmat(S.get(), X.get(), P.get());
     EXPECT_EQ(matrix_rows(S.get()), c.s);
   }
@@ -543,9 +543,9 @@ TEST(RatProdmat, RandomRationalRowsAgreeWithExactSums) {
   std::mt19937_64 rng(2306);
   for (int iter = 0; iter < 400; iter++) {
     unsigned r = 1 + rng() % 5, w = 2 + rng() % 5, n = 1 + rng() % 4;
-    MatrixPtr X = random_matrix(rng, n, r, 9), P = random_matrix(rng, r, w, 9);
+    MatrixOwner X = random_matrix(rng, n, r, 9), P = random_matrix(rng, r, w, 9);
     for (unsigned i = 0; i < r; i++) P->p[i][w - 1] = 1 + (Value)(rng() % 12);
-    MatrixPtr S(Matrix_Alloc(n, w));
+    MatrixOwner S(Matrix_Alloc(n, w));
     rat_prodmat(S.get(), X.get(), P.get());
     Wide L = 1;
     for (unsigned i = 0; i < r; i++) L = std::lcm((Value)L, P->p[i][w - 1]);
@@ -567,7 +567,7 @@ TEST(RatProdmat, CheckedProductsAndLcm) {
   // With L = 1 the products are plain and wrap: 3 * 2^62 = -2^62 mod 2^64.
   auto X = make_matrix({{3}}, 1);
   auto P = make_matrix({{1L << 62, 1}}, 2);
-  MatrixPtr S(Matrix_Alloc(1, 2));
+  MatrixOwner S(Matrix_Alloc(1, 2));
   EXPECT_EQ(raised_from([&] { rat_prodmat(S.get(), X.get(), P.get()); }), "");
   EXPECT_EQ(matrix_rows(S.get()), (Rows{{-(1L << 62), 1}}));
   // Otherwise X[i][r] * P[r][j] is checked, X first: 1 * (MAX - 1) raises
@@ -587,7 +587,7 @@ TEST(RatProdmat, CheckedProductsAndLcm) {
 TEST(Matrix_Product, HandCaseAndDimensions) {
   auto A = make_matrix({{1, 2, 3}, {4, 5, 6}}, 3);
   auto B = make_matrix({{1, 0}, {0, 1}, {1, -1}}, 2);
-  MatrixPtr C(Matrix_Alloc(2, 2));
+  MatrixOwner C(Matrix_Alloc(2, 2));
   Matrix_Product(A.get(), B.get(), C.get());
   EXPECT_EQ(matrix_rows(C.get()), (Rows{{4, -1}, {10, -1}}));
 
@@ -595,7 +595,7 @@ TEST(Matrix_Product, HandCaseAndDimensions) {
     unsigned b_rows, b_columns, c_rows, c_columns;
   } bad[] = {{2, 2, 2, 2}, {3, 2, 3, 2}, {3, 2, 2, 3}};
   for (const Case &c : bad) {
-    MatrixPtr Bb(Matrix_Alloc(c.b_rows, c.b_columns));
+    MatrixOwner Bb(Matrix_Alloc(c.b_rows, c.b_columns));
     auto Cc = make_matrix(Rows(c.c_rows, Row(c.c_columns, 7)), c.c_columns);
     EXPECT_EQ(capture_stderr([&] { Matrix_Product(A.get(), Bb.get(), Cc.get()); }),
               "? Matrix_Product : incompatable matrix dimension\n");
@@ -603,7 +603,7 @@ TEST(Matrix_Product, HandCaseAndDimensions) {
   }
   // Plain arithmetic: a product past the range wraps without a report.
   auto big = make_matrix({{VALUE_MAX}}, 1), two = make_matrix({{2}}, 1);
-  MatrixPtr one(Matrix_Alloc(1, 1));
+  MatrixOwner one(Matrix_Alloc(1, 1));
   EXPECT_EQ(raised_from([&] { Matrix_Product(big.get(), two.get(), one.get()); }), "");
   EXPECT_EQ(one->p[0][0], -2);
 }
@@ -612,8 +612,8 @@ TEST(Matrix_Product, RandomProductsAgreeWithExactSums) {
   std::mt19937_64 rng(2307);
   for (int iter = 0; iter < 200; iter++) {
     unsigned n = 1 + rng() % 5, k = 1 + rng() % 5, m = 1 + rng() % 5;
-    MatrixPtr A = random_matrix(rng, n, k, 1000), B = random_matrix(rng, k, m, 1000);
-    MatrixPtr C(Matrix_Alloc(n, m));
+    MatrixOwner A = random_matrix(rng, n, k, 1000), B = random_matrix(rng, k, m, 1000);
+    MatrixOwner C(Matrix_Alloc(n, m));
     Matrix_Product(A.get(), B.get(), C.get());
     EXPECT_EQ(widen(C.get()), product(A.get(), B.get()));
     std::vector<Value> v(k), out(n), vt(n), outt(k);

@@ -98,7 +98,7 @@ TEST(MatrixText, PrintFormats) {
       {{{}, {}}, 0, nullptr, "2 0\n\n"},
   };
   for (const Case &c : cases) {
-    MatrixPtr m = make_matrix(c.rows, c.columns);
+    MatrixOwner m = make_matrix(c.rows, c.columns);
     EXPECT_EQ(print_to_string([&](FILE *f) { Matrix_Print(f, c.format, m.get()); }), c.text);
   }
 }
@@ -187,7 +187,7 @@ TEST(MatrixText, PrintThenReadRoundTrips) {
       {{{123456789012345, -1, 0, 42, 7}}, 5},
   };
   for (const Case &c : cases) {
-    MatrixPtr m = make_matrix(c.rows, c.columns);
+    MatrixOwner m = make_matrix(c.rows, c.columns);
     std::string text = print_to_string([&](FILE *f) { Matrix_Print(f, nullptr, m.get()); });
     ReadResult r = read_text(text);
     ASSERT_TRUE(r.ok) << text;

@@ -138,11 +138,11 @@ const Rows kPoints = {{1, 0, 0, 0, 1}, {1, 4, 0, 0, 1}, {1, 0, 4, 0, 1}, {1, 0, 
 
 TEST(AllocationFailure, BuildersReportAndReleaseEverything) {
   fail_each_allocation("Constraints2Polyhedron", [] {
-    MatrixPtr m = make_matrix(kCube, 5);
+    MatrixOwner m = make_matrix(kCube, 5);
     return m ? Constraints2Polyhedron(m.get(), 0) : nullptr;
   }, well_formed);
   fail_each_allocation("Rays2Polyhedron", [] {
-    MatrixPtr m = make_matrix(kPoints, 5);
+    MatrixOwner m = make_matrix(kPoints, 5);
     return m ? Rays2Polyhedron(m.get(), 0) : nullptr;
   }, well_formed);
   // Wider than the elimination's stack array: its own allocation may fail.
@@ -150,11 +150,11 @@ TEST(AllocationFailure, BuildersReportAndReleaseEverything) {
   wide[0][0] = 1, wide[0][1] = 1;
   wide[1][1] = 1, wide[1][2] = -1;
   fail_each_allocation("Constraints2Polyhedron, dimension 70", [&] {
-    MatrixPtr m = make_matrix(wide, 72);
+    MatrixOwner m = make_matrix(wide, 72);
     return m ? Constraints2Polyhedron(m.get(), 0) : nullptr;
   }, well_formed);
   fail_each_allocation("constraints only", [] {
-    MatrixPtr m = make_matrix(kCube, 5);
+    MatrixOwner m = make_matrix(kCube, 5);
     return m ? Constraints2Polyhedron(m.get(), OPT_CONSTRAINTS_ONLY | OPT_INTEGER) : nullptr;
   }, [](Polyhedron *R, bool) {
     if (R) {
@@ -164,13 +164,13 @@ TEST(AllocationFailure, BuildersReportAndReleaseEverything) {
 }
 
 TEST(AllocationFailure, DomainOperationsReportAndReleaseEverything) {
-  PolyhedronPtr A = from_constraints(kCube, 5), B = from_constraints(kSlab, 5);
-  PolyhedronPtr G = from_generators(kPoints, 5);
+  DomainOwner A = from_constraints(kCube, 5), B = from_constraints(kSlab, 5);
+  DomainOwner G = from_generators(kPoints, 5);
   ASSERT_TRUE(A && B && G);
   Polyhedron *a = A.get(), *b = B.get(), *g = G.get();
-  MatrixPtr projection = make_matrix({{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4);
-  MatrixPtr shear = make_matrix({{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 4);
-  MatrixPtr lift = make_matrix({{2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}}, 3);
+  MatrixOwner projection = make_matrix({{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4);
+  MatrixOwner shear = make_matrix({{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 4);
+  MatrixOwner lift = make_matrix({{2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}}, 3);
   struct Case {
     const char *name;
     std::function<Polyhedron *()> op;
@@ -182,7 +182,7 @@ TEST(AllocationFailure, DomainOperationsReportAndReleaseEverything) {
       {"DomainUnion", [&] { return DomainUnion(a, b, 0); }},
       {"DomainDifference", [&] { return DomainDifference(a, b, 0); }},
       {"DomainConvex", [&] {
-         PolyhedronPtr both(Polyhedron_Copy(a));
+         DomainOwner both(Polyhedron_Copy(a));
          if (!both) return (Polyhedron *)nullptr;
          both->next = Polyhedron_Copy(g);
          return DomainConvex(both.get(), 0);
@@ -192,7 +192,7 @@ TEST(AllocationFailure, DomainOperationsReportAndReleaseEverything) {
       {"Polyhedron_Preimage", [&] { return Polyhedron_Preimage(a, lift.get(), 0); }},
       {"DomSimplify", [&] { return DomSimplify(a, b, 0); }},
       {"Disjoint_Domain", [&] {
-         PolyhedronPtr both(Polyhedron_Copy(a));
+         DomainOwner both(Polyhedron_Copy(a));
          if (!both) return (Polyhedron *)nullptr;
          both->next = Polyhedron_Copy(b);
          return Disjoint_Domain(both.get(), 0, 0);

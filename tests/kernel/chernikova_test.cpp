@@ -13,32 +13,27 @@ using namespace testing_support;
 
 namespace {
 
-struct SatDeleter {
-  void operator()(SatMatrix *s) const { SatMatrix_Free(s); }
-};
-using SatPtr = std::unique_ptr<SatMatrix, SatDeleter>;
-
 std::vector<std::vector<unsigned>> sat_rows(const SatMatrix *S) {
   std::vector<std::vector<unsigned>> rows;
   for (int i = 0; i < S->NbRows; i++) rows.emplace_back(S->p[i], S->p[i] + S->NbColumns);
   return rows;
 }
 
-SatPtr make_sat(const std::vector<std::vector<unsigned>> &rows, int columns) {
-  SatPtr S(SMAlloc((int)rows.size(), columns));
+SatMatrixOwner make_sat(const std::vector<std::vector<unsigned>> &rows, int columns) {
+  SatMatrixOwner S(SMAlloc((int)rows.size(), columns));
   for (size_t i = 0; i < rows.size(); i++)
     for (int w = 0; w < columns; w++) S->p[i][w] = rows[i][w];
   return S;
 }
 
 TEST(SMAlloc, RowsAreOffsetsIntoOneBlock) {
-  SatPtr S(SMAlloc(3, 2));
+  SatMatrixOwner S(SMAlloc(3, 2));
   ASSERT_TRUE(S);
   EXPECT_EQ(S->NbRows, 3);
   EXPECT_EQ(S->NbColumns, 2);
   for (int i = 0; i < 3; i++) EXPECT_EQ(S->p[i], S->p_init + 2 * i);
   for (auto [rows, columns] : {std::pair{0, 3}, std::pair{3, 0}}) {
-    SatPtr E(SMAlloc(rows, columns));
+    SatMatrixOwner E(SMAlloc(rows, columns));
     ASSERT_TRUE(E);
     EXPECT_EQ(E->p, nullptr);
     EXPECT_EQ(E->p_init, nullptr);
@@ -47,8 +42,8 @@ TEST(SMAlloc, RowsAreOffsetsIntoOneBlock) {
 }
 
 TEST(SatMatrix_Extend, KeepsTheWordsAndRecomputesTheWidth) {
-  SatPtr S = make_sat({{0x80000000u}, {0x40000000u}}, 1);
-  MatrixPtr Mat(Matrix_Alloc(32, 3));
+  SatMatrixOwner S = make_sat({{0x80000000u}, {0x40000000u}}, 1);
+  MatrixOwner Mat(Matrix_Alloc(32, 3));
   SatMatrix_Extend(S.get(), Mat.get(), 5);
   EXPECT_EQ(S->NbRows, 5);
   EXPECT_EQ(S->NbColumns, 1);
@@ -60,48 +55,48 @@ TEST(SatMatrix_Extend, KeepsTheWordsAndRecomputesTheWidth) {
 TEST(SatMatrix_Transpose, SwapsRowsAndBits) {
   // Two constraints, three generators: constraint 0 is left by generators 0
   // and 2, constraint 1 by generator 1.
-  MatrixPtr Mat(Matrix_Alloc(2, 3)), Ray(Matrix_Alloc(3, 3));
-  SatPtr S = make_sat({{0xA0000000u}, {0x40000000u}}, 1);
-  SatPtr T(SatMatrix_Transpose(Mat.get(), Ray.get(), S.get()));
+  MatrixOwner Mat(Matrix_Alloc(2, 3)), Ray(Matrix_Alloc(3, 3));
+  SatMatrixOwner S = make_sat({{0xA0000000u}, {0x40000000u}}, 1);
+  SatMatrixOwner T(SatMatrix_Transpose(Mat.get(), Ray.get(), S.get()));
   EXPECT_EQ(sat_rows(T.get()), (std::vector<std::vector<unsigned>>{{0x80000000u}, {0x40000000u}, {0x80000000u}}));
 
   // 33 constraints need two words; constraint 32 is the top bit of word 1.
-  MatrixPtr Mat33(Matrix_Alloc(33, 3)), Ray1(Matrix_Alloc(1, 3));
+  MatrixOwner Mat33(Matrix_Alloc(33, 3)), Ray1(Matrix_Alloc(1, 3));
   std::vector<std::vector<unsigned>> rows(33, {0u});
   rows[0][0] = rows[31][0] = rows[32][0] = 0x80000000u;
-  SatPtr S33 = make_sat(rows, 1);
-  SatPtr T33(SatMatrix_Transpose(Mat33.get(), Ray1.get(), S33.get()));
+  SatMatrixOwner S33 = make_sat(rows, 1);
+  SatMatrixOwner T33(SatMatrix_Transpose(Mat33.get(), Ray1.get(), S33.get()));
   EXPECT_EQ(sat_rows(T33.get()), (std::vector<std::vector<unsigned>>{{0x80000001u, 0x80000000u}}));
 
-  MatrixPtr none(Matrix_Alloc(0, 3));
-  SatPtr S0(SMAlloc(0, 1));
-  SatPtr T0(SatMatrix_Transpose(none.get(), Ray1.get(), S0.get()));
+  MatrixOwner none(Matrix_Alloc(0, 3));
+  SatMatrixOwner S0(SMAlloc(0, 1));
+  SatMatrixOwner T0(SatMatrix_Transpose(none.get(), Ray1.get(), S0.get()));
   EXPECT_EQ(T0->NbColumns, 0);
   EXPECT_EQ(T0->NbRows, 1);
 }
 
 TEST(BuildSat, SetsTheBitsOfTheConstraintsLeft) {
   // The triangle x >= 0, y >= 0, x + y <= 2 and its vertices.
-  MatrixPtr Mat = make_matrix({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, 4);
-  MatrixPtr Ray = make_matrix({{1, 0, 0, 1}, {1, 0, 2, 1}, {1, 2, 0, 1}}, 4);
-  SatPtr all(BuildSat(Mat.get(), Ray.get(), 3, 5));
+  MatrixOwner Mat = make_matrix({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, 4);
+  MatrixOwner Ray = make_matrix({{1, 0, 0, 1}, {1, 0, 2, 1}, {1, 2, 0, 1}}, 4);
+  SatMatrixOwner all(BuildSat(Mat.get(), Ray.get(), 3, 5));
   EXPECT_EQ(sat_rows(all.get()), (std::vector<std::vector<unsigned>>{{0x20000000u}, {0x40000000u}, {0x80000000u}}));
   EXPECT_EQ(matrix_rows(Ray.get()), (Rows{{2, 0, 0, 1}, {0, 0, 2, 1}, {0, 2, 0, 1}}));
-  SatPtr two(BuildSat(Mat.get(), Ray.get(), 2, 3));
+  SatMatrixOwner two(BuildSat(Mat.get(), Ray.get(), 2, 3));
   EXPECT_EQ(sat_rows(two.get()), (std::vector<std::vector<unsigned>>{{0u}, {0x40000000u}, {0x80000000u}}));
 }
 
 TEST(BuildSat, WithoutConstraintRowsOneWordPerRow) {
   // The hull of an empty polyhedron with no generators: no rows to saturate
   // (found by fuzzing, when such a row asked for 2^27 words).
-  MatrixPtr Mat(Matrix_Alloc(0, 3));
-  MatrixPtr Ray = make_matrix({{1, 1, 0}, {1, -1, 1}}, 3);
-  SatPtr S(BuildSat(Mat.get(), Ray.get(), 0, 2));
+  MatrixOwner Mat(Matrix_Alloc(0, 3));
+  MatrixOwner Ray = make_matrix({{1, 1, 0}, {1, -1, 1}}, 3);
+  SatMatrixOwner S(BuildSat(Mat.get(), Ray.get(), 0, 2));
   ASSERT_TRUE(S);
   EXPECT_EQ(S->NbColumns, 1);
   EXPECT_EQ(sat_rows(S.get()), (std::vector<std::vector<unsigned>>{{0u}, {0u}}));
-  PolyhedronPtr E(Empty_Polyhedron(1));
-  PolyhedronPtr H(AddRays(nullptr, 0, E.get(), 0));
+  DomainOwner E(Empty_Polyhedron(1));
+  DomainOwner H(AddRays(nullptr, 0, E.get(), 0));
   ASSERT_TRUE(H);
   EXPECT_TRUE(emptyQ(H.get()));
 }
@@ -131,11 +126,11 @@ TEST(Combine, EliminatesTheColumnAndMakesThePrimitiveRow) {
 
 // Runs Chernikova from the given generators (first NL lines, Sat cleared).
 struct ChernikovaRun {
-  MatrixPtr ray;
-  SatPtr sat;
+  MatrixOwner ray;
+  SatMatrixOwner sat;
 };
 ChernikovaRun chernikova(const Rows &constraints, const Rows &generators, unsigned NL, unsigned capacity, unsigned dual,
-               MatrixPtr &mat) {
+               MatrixOwner &mat) {
   unsigned width = (unsigned)(constraints.empty() ? generators[0].size() : constraints[0].size());
   mat = make_matrix(constraints, width);
   ChernikovaRun run{make_matrix(generators, width), nullptr};
@@ -155,7 +150,7 @@ Rows kinds_cleared(Rows rows) {
 }
 
 TEST(Chernikova, TriangleVerticesInCreationOrder) {
-  MatrixPtr mat;
+  MatrixOwner mat;
   ChernikovaRun run = chernikova({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}}, 2,
                        3, 0, mat);
   EXPECT_EQ(kinds_cleared(matrix_rows(run.ray.get())), (Rows{{0, 0, 0, 1}, {0, 0, 2, 1}, {0, 2, 0, 1}}));
@@ -163,7 +158,7 @@ TEST(Chernikova, TriangleVerticesInCreationOrder) {
 }
 
 TEST(Chernikova, ConstraintSaturatedByAllChangesNothing) {
-  MatrixPtr mat;
+  MatrixOwner mat;
   Rows universe = {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}};
   ChernikovaRun run = chernikova({{1, 0, 0, 0}}, universe, 2, 3, 0, mat);
   EXPECT_EQ(matrix_rows(run.ray.get()), (Rows{{0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}));
@@ -171,7 +166,7 @@ TEST(Chernikova, ConstraintSaturatedByAllChangesNothing) {
 }
 
 TEST(Chernikova, EqualityCuttingALineRemovesIt) {
-  MatrixPtr mat;
+  MatrixOwner mat;
   ChernikovaRun run = chernikova({{0, 1, 0, -2}}, {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}}, 2, 3, 0, mat);
   // The line of x is gone, the origin moved onto x = 2; one generator fewer.
   EXPECT_EQ(run.ray->NbRows, 2u);
@@ -181,7 +176,7 @@ TEST(Chernikova, EqualityCuttingALineRemovesIt) {
 TEST(Chernikova, DimensionZeroCombinesNoPair) {
   // 1 >= 0 against a positive and a negative generator: with D = 2 the pair
   // is never combined and only the positive one stays.
-  MatrixPtr mat;
+  MatrixOwner mat;
   ChernikovaRun run = chernikova({{1, 1}}, {{1, 1}, {1, -1}}, 0, 2, 0, mat);
   EXPECT_EQ(matrix_rows(run.ray.get()), (Rows{{1, 1}}));
 }
@@ -189,7 +184,7 @@ TEST(Chernikova, DimensionZeroCombinesNoPair) {
 TEST(Chernikova, GrowsAFullWorkspace) {
   // The unit square from the plane with a workspace of exactly the three
   // starting rows: the fourth vertex doubles it.
-  MatrixPtr mat;
+  MatrixOwner mat;
   ChernikovaRun run = chernikova({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, 0, 1}, {1, 0, -1, 1}},
                        {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}}, 2, 3, 0, mat);
   EXPECT_EQ(run.ray->NbRows, 4u);
@@ -214,10 +209,10 @@ TEST(Remove_Redundants, FilterMarksTheRowsKept) {
       {"opposite_inequalities", {{1, 1, -1}, {1, -1, 1}}, 0xC0000000u, {{0, 1, -1}, {1, 0, 1}}},
   };
   for (const Case &c : cases) {
-    MatrixPtr mat;
+    MatrixOwner mat;
     ChernikovaRun run = chernikova(c.constraints, {{0, 1, 0}, {1, 0, 1}}, 1, 2, 0, mat);
     unsigned filter = 0;
-    PolyhedronPtr P(Remove_Redundants(mat.get(), run.ray.get(), run.sat.get(), &filter));
+    DomainOwner P(Remove_Redundants(mat.get(), run.ray.get(), run.sat.get(), &filter));
     EXPECT_EQ(filter, c.filter) << c.name;
     EXPECT_EQ(constraint_rows(P.get()), c.result) << c.name;
     EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows)) << c.name;
@@ -231,14 +226,14 @@ TEST(RayWorkspace, DoesNotChangeTheResult) {
   const Rows cross = {{1, 1, 0, 0, 1}, {1, -1, 0, 0, 1}, {1, 0, 1, 0, 1},
                       {1, 0, -1, 0, 1}, {1, 0, 0, 1, 1}, {1, 0, 0, -1, 1}};
   for (const Rows *system : {&cube, &cross}) {
-    PolyhedronPtr reference = from_constraints(*system, 5, 1024);
+    DomainOwner reference = from_constraints(*system, 5, 1024);
     std::string text = polyhedron_text(reference.get());
-    PolyhedronPtr hull = from_generators(generator_rows(reference.get()), 5, 1024);
+    DomainOwner hull = from_generators(generator_rows(reference.get()), 5, 1024);
     std::string hull_text = polyhedron_text(hull.get());
     for (unsigned workspace : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 200u}) {
-      PolyhedronPtr P = from_constraints(*system, 5, workspace);
+      DomainOwner P = from_constraints(*system, 5, workspace);
       EXPECT_EQ(polyhedron_text(P.get()), text) << workspace;
-      PolyhedronPtr Q = from_generators(generator_rows(reference.get()), 5, workspace);
+      DomainOwner Q = from_generators(generator_rows(reference.get()), 5, workspace);
       EXPECT_EQ(polyhedron_text(Q.get()), hull_text) << workspace;
     }
     EXPECT_TRUE(PolyhedronOK(reference.get(), kPrimitiveConstraints | kPrimitiveGenerators));

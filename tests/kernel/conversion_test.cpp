@@ -92,7 +92,7 @@ class FromConstraints : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(FromConstraints, GivesTheRowsOfTheAlgorithm) {
   const Expected &e = GetParam();
-  PolyhedronPtr P = from_constraints(e.input, e.width, e.workspace);
+  DomainOwner P = from_constraints(e.input, e.width, e.workspace);
   ASSERT_TRUE(P);
   expect_result(P.get(), e);
   EXPECT_EQ(P->Dimension, e.width - 2);
@@ -118,7 +118,7 @@ class FromGenerators : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(FromGenerators, GivesTheRowsOfTheAlgorithm) {
   const Expected &e = GetParam();
-  PolyhedronPtr P = from_generators(e.input, e.width, e.workspace);
+  DomainOwner P = from_generators(e.input, e.width, e.workspace);
   ASSERT_TRUE(P);
   expect_result(P.get(), e);
 }
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FromGenerators, ::testing::ValuesIn(kFromGenerat
 
 TEST(Constraints2Polyhedron, RejectsRowsWithoutConstant) {
   for (unsigned width : {0u, 1u}) {
-    MatrixPtr m(Matrix_Alloc(1, width));
+    MatrixOwner m(Matrix_Alloc(1, width));
     Pol_status = 0;
     std::string err = capture_stderr([&] { EXPECT_EQ(Constraints2Polyhedron(m.get(), 0), nullptr); });
     EXPECT_EQ(err, "?Constraints2Polyhedron: invalid polyhedron dimension\n");
@@ -139,24 +139,24 @@ TEST(Constraints2Polyhedron, RejectsRowsWithoutConstant) {
 // 0x80000002 alone lacks a bit of the constraints-only option: it is a plain
 // workspace size, too large to allocate.
 TEST(Constraints2Polyhedron, IntegerBitAloneIsAWorkspaceSize) {
-  MatrixPtr m = make_matrix({{0, 2, -4}}, 3);
+  MatrixOwner m = make_matrix({{0, 2, -4}}, 3);
   std::string err = capture_stderr([&] { EXPECT_EQ(Constraints2Polyhedron(m.get(), OPT_INTEGER), nullptr); });
   EXPECT_EQ(err, "?Matrix_Alloc: out of memory space\n?Constraints2Polyhedron: out of memory space\n");
 }
 
 TEST(Constraints2Polyhedron, UsesItsMatrixAsWorkingStorage) {
   // A dropped zero row is exchanged with the last row.
-  MatrixPtr m = make_matrix({{1, 0, 0, 5}, {1, 1, 0, 0}, {1, 0, 1, 0}}, 4);
-  PolyhedronPtr P(Constraints2Polyhedron(m.get(), 0));
+  MatrixOwner m = make_matrix({{1, 0, 0, 5}, {1, 1, 0, 0}, {1, 0, 1, 0}}, 4);
+  DomainOwner P(Constraints2Polyhedron(m.get(), 0));
   ASSERT_TRUE(P);
   EXPECT_EQ(m->NbRows, 2u);
   EXPECT_EQ(constraint_rows(P.get()), (Rows{{1, 0, 1, 0}, {1, 1, 0, 0}, {1, 0, 0, 1}}));
 }
 
 TEST(Polyhedron2Matrices, CopyBothSystems) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, 4);
-  MatrixPtr C(Polyhedron2Constraints(P.get()));
-  MatrixPtr R(Polyhedron2Rays(P.get()));
+  DomainOwner P = from_constraints({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 2}}, 4);
+  MatrixOwner C(Polyhedron2Constraints(P.get()));
+  MatrixOwner R(Polyhedron2Rays(P.get()));
   EXPECT_EQ(matrix_rows(C.get()), constraint_rows(P.get()));
   EXPECT_EQ(matrix_rows(R.get()), generator_rows(P.get()));
   EXPECT_EQ(C->NbColumns, 4u);
@@ -164,19 +164,19 @@ TEST(Polyhedron2Matrices, CopyBothSystems) {
 }
 
 TEST(Polyhedron2Matrices, RaysCompleteAConstraintsOnlyPolyhedron) {
-  PolyhedronPtr P = from_constraints({{1, 1, -1}, {1, -1, 3}}, 3, OPT_CONSTRAINTS_ONLY);
+  DomainOwner P = from_constraints({{1, 1, -1}, {1, -1, 3}}, 3, OPT_CONSTRAINTS_ONLY);
   ASSERT_EQ(P->flags, POLY_CONSTRAINTS_ONLY);
-  MatrixPtr C(Polyhedron2Constraints(P.get()));
+  MatrixOwner C(Polyhedron2Constraints(P.get()));
   EXPECT_EQ(P->flags, POLY_CONSTRAINTS_ONLY);  // mask 0x11 needs nothing more
   EXPECT_EQ(matrix_rows(C.get()), (Rows{{1, 1, -1}, {1, -1, 3}}));
-  MatrixPtr R(Polyhedron2Rays(P.get()));
+  MatrixOwner R(Polyhedron2Rays(P.get()));
   EXPECT_EQ(P->flags, POLY_BOTH_VALID);
   EXPECT_EQ(matrix_rows(R.get()), (Rows{{1, 1, 1}, {1, 3, 1}}));
   EXPECT_TRUE(PolyhedronOK(P.get()));
 }
 
 TEST(Polyhedron_Compute_Dual, CompletesInPlaceKeepingNext) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, -1, 4}}, 3, OPT_CONSTRAINTS_ONLY);
+  DomainOwner P = from_constraints({{1, 1, 0}, {1, -1, 4}}, 3, OPT_CONSTRAINTS_ONLY);
   Polyhedron *second = Universe_Polyhedron(1);
   P->next = second;
   Polyhedron *identity = P.get();
@@ -191,12 +191,12 @@ TEST(Polyhedron_Compute_Dual, CompletesInPlaceKeepingNext) {
 }
 
 TEST(Polyhedron_Compute_Dual, LeavesCompleteAndUntrackedPolyhedraAlone) {
-  PolyhedronPtr full = from_constraints({{1, 1, 0}}, 3);
+  DomainOwner full = from_constraints({{1, 1, 0}}, 3);
   std::string before = polyhedron_text(full.get());
   Polyhedron_Compute_Dual(full.get());
   EXPECT_EQ(polyhedron_text(full.get()), before);
 
-  PolyhedronPtr raw(Polyhedron_Alloc(1, 1, 0));
+  DomainOwner raw(Polyhedron_Alloc(1, 1, 0));
   raw->Constraints[0][0] = 1;
   raw->Constraints[0][1] = 1;
   Polyhedron_Compute_Dual(raw.get());
@@ -206,18 +206,18 @@ TEST(Polyhedron_Compute_Dual, LeavesCompleteAndUntrackedPolyhedraAlone) {
 }
 
 TEST(Polyhedron_Compute_DualDeathTest, NeitherSideValidAborts) {
-  PolyhedronPtr P(Polyhedron_Alloc(1, 0, 0));
+  DomainOwner P(Polyhedron_Alloc(1, 0, 0));
   P->flags = POLY_TRACKING;
   EXPECT_DEATH(Polyhedron_Compute_Dual(P.get()), "Assertion");
 }
 
 TEST(EmptyQ, CompletesAConstraintsOnlyPolyhedron) {
-  PolyhedronPtr feasible = from_constraints({{1, 1, 0}}, 3, OPT_CONSTRAINTS_ONLY);
+  DomainOwner feasible = from_constraints({{1, 1, 0}}, 3, OPT_CONSTRAINTS_ONLY);
   EXPECT_FALSE(emptyQ(feasible.get()));
   EXPECT_EQ(feasible->flags, POLY_BOTH_VALID);
   // x >= 1, y >= 1, x + y <= 1: empty, though no pass of the
   // constraints-only path sees it.
-  PolyhedronPtr empty = from_constraints({{1, 1, 0, -1}, {1, 0, 1, -1}, {1, -1, -1, 1}}, 4, OPT_CONSTRAINTS_ONLY);
+  DomainOwner empty = from_constraints({{1, 1, 0, -1}, {1, 0, 1, -1}, {1, -1, -1, 1}}, 4, OPT_CONSTRAINTS_ONLY);
   ASSERT_EQ(empty->flags, POLY_CONSTRAINTS_ONLY);
   EXPECT_TRUE(emptyQ(empty.get()));
 }
@@ -225,7 +225,7 @@ TEST(EmptyQ, CompletesAConstraintsOnlyPolyhedron) {
 // Gauss4 on rows worked by hand: the pivot rows made primitive and positive,
 // the others reduced with positive multipliers; column 0 stays in place.
 TEST(Gauss, ReducesEqualitiesAndTheRowsAfterThem) {
-  MatrixPtr m = make_matrix({{7, 0, 2, 4, -2}, {8, -3, 0, 3, 0}, {9, -1, 1, 3, -1}, {1, 1, 1, 1, 1}}, 5);
+  MatrixOwner m = make_matrix({{7, 0, 2, 4, -2}, {8, -3, 0, 3, 0}, {9, -1, 1, 3, -1}, {1, 1, 1, 1, 1}}, 5);
   int rank = Gauss(m.get(), 3, 4);
   EXPECT_EQ(rank, 2);
   EXPECT_EQ(matrix_rows(m.get()),

@@ -52,13 +52,13 @@ inline int member_count(const Polyhedron *D) {
 }
 
 // Links the polyhedra into one domain, in order.
-inline PolyhedronPtr chain(std::vector<PolyhedronPtr> members) {
+inline DomainOwner chain(std::vector<DomainOwner> members) {
   Polyhedron *head = nullptr, **slot = &head;
   for (auto &m : members) {
     *slot = m.release();
     while (*slot) slot = &(*slot)->next;
   }
-  return PolyhedronPtr(head);
+  return DomainOwner(head);
 }
 
 // The constraint rows of the box [-bound, bound]^n: x_j + bound >= 0 and
@@ -93,7 +93,7 @@ inline Rows random_polytope_rows(std::mt19937 &rng, unsigned n, int cuts, int bo
   return rows;
 }
 
-inline PolyhedronPtr random_polytope(std::mt19937 &rng, unsigned n, int cuts, int bound) {
+inline DomainOwner random_polytope(std::mt19937 &rng, unsigned n, int cuts, int bound) {
   return from_constraints(random_polytope_rows(rng, n, cuts, bound), n + 2);
 }
 

@@ -20,7 +20,7 @@ struct Threshold {
 
 std::string convert(const Rows &rows, unsigned width, bool generators, size_t threshold) {
   Threshold t(threshold);
-  PolyhedronPtr P = generators ? from_generators(rows, width) : from_constraints(rows, width);
+  DomainOwner P = generators ? from_generators(rows, width) : from_constraints(rows, width);
   return P ? polyhedron_text(P.get()) : "null";
 }
 

@@ -49,8 +49,8 @@ class HasIntegerPoint : public ::testing::TestWithParam<PointCase> {};
 
 TEST_P(HasIntegerPoint, Answers) {
   const PointCase &c = GetParam();
-  PolyhedronPtr P = from_constraints(c.P, c.P[0].size());
-  PolyhedronPtr C = c.C.empty() ? PolyhedronPtr(Universe_Polyhedron(0)) : from_constraints(c.C, c.C[0].size());
+  DomainOwner P = from_constraints(c.P, c.P[0].size());
+  DomainOwner C = c.C.empty() ? DomainOwner(Universe_Polyhedron(0)) : from_constraints(c.C, c.C[0].size());
   int r = 2;
   std::string err = capture_stderr([&] { r = Polyhedron_HasIntegerPoint(P.get(), C.get(), 0); });
   EXPECT_EQ(r, c.expected);
@@ -62,16 +62,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HasIntegerPoint, ::testing::ValuesIn(kPointCases
 
 // exist_points leaves the point found (the first in lexicographic order).
 TEST(ExistPoints, LeavesThePointFound) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0, -1}, {1, -1, 0, 3}, {1, -1, 2, -1}, {1, 1, -2, 1}}, 4);
-  PolyhedronPtr C(Universe_Polyhedron(0));
-  PolyhedronPtr S(Polyhedron_Scan(P.get(), C.get(), 0));
+  DomainOwner P = from_constraints({{1, 1, 0, -1}, {1, -1, 0, 3}, {1, -1, 2, -1}, {1, 1, -2, 1}}, 4);
+  DomainOwner C(Universe_Polyhedron(0));
+  DomainOwner S(Polyhedron_Scan(P.get(), C.get(), 0));
   Value point[4] = {0, 0, 0, 1};
   EXPECT_EQ(exist_points(1, S.get(), point), 1);
   EXPECT_EQ(point[1], 1);
   EXPECT_EQ(point[2], 1);
 
-  PolyhedronPtr Q = from_constraints({{1, 1, -2}, {1, -1, 5}}, 3);
-  PolyhedronPtr T(Polyhedron_Scan(Q.get(), C.get(), 0));
+  DomainOwner Q = from_constraints({{1, 1, -2}, {1, -1, 5}}, 3);
+  DomainOwner T(Polyhedron_Scan(Q.get(), C.get(), 0));
   Value one[3] = {0, 0, 1};
   EXPECT_EQ(exist_points(1, T.get(), one), 1);
   EXPECT_EQ(one[1], 2);
@@ -79,13 +79,13 @@ TEST(ExistPoints, LeavesThePointFound) {
 
 TEST(HasIntegerPointProperty, AgreesWithBruteForce) {
   std::mt19937 rng(31337);
-  PolyhedronPtr C(Universe_Polyhedron(0));
+  DomainOwner C(Universe_Polyhedron(0));
   for (int round = 0; round < 200; round++) {
     const unsigned n = 1 + round % 3;
     Rows rows = random_polytope_rows(rng, n, 3, 4);
     // Steep cuts leave polytopes with rational points but no integer one.
     for (size_t i = 2 * n; i < rows.size(); i++) rows[i][1] *= 3;
-    PolyhedronPtr P = from_constraints(rows, n + 2);
+    DomainOwner P = from_constraints(rows, n + 2);
     bool any = false;
     for_each_point(n, 4, [&](const Point &x) { any = any || holds(P.get(), x); });
     EXPECT_EQ(Polyhedron_HasIntegerPoint(P.get(), C.get(), 0), any ? 1 : 0) << "round " << round;
@@ -127,7 +127,7 @@ class PolyhedronLtq : public ::testing::TestWithParam<LtqCase> {};
 TEST_P(PolyhedronLtq, Compares) {
   const LtqCase &c = GetParam();
   const unsigned width = c.P1[0].size();
-  PolyhedronPtr A = from_constraints(c.P1, width), B = from_constraints(c.P2, width);
+  DomainOwner A = from_constraints(c.P1, width), B = from_constraints(c.P2, width);
   EXPECT_EQ(PolyhedronLTQ(A.get(), B.get(), c.index, 0, 0), c.expected);
 }
 
@@ -135,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PolyhedronLtq, ::testing::ValuesIn(kLtqCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PolyhedronLtqErrors, Reports) {
-  std::vector<PolyhedronPtr> m;
+  std::vector<DomainOwner> m;
   m.push_back(from_constraints(k01, 3));
   m.push_back(from_constraints(k56, 3));
-  PolyhedronPtr D = chain(std::move(m));
-  PolyhedronPtr A = from_constraints(k05, 3), S = from_constraints(kSquareLow, 4);
+  DomainOwner D = chain(std::move(m));
+  DomainOwner A = from_constraints(k05, 3), S = from_constraints(kSquareLow, 4);
   struct {
     Polyhedron *P1, *P2;
     int index;
@@ -164,7 +164,7 @@ TEST(PolyhedronLtqErrors, Reports) {
 // [5, 6], [0, 1], [2, 3]: (0, 1) = 1 and (0, 2) = 1 (each must come after),
 // (1, 2) = -1. Level 0 takes [0, 1], level 1 [2, 3], level 2 [5, 6].
 TEST(TopoSort, OrdersIntervals) {
-  PolyhedronPtr a = from_constraints(k56, 3), b = from_constraints(k01, 3),
+  DomainOwner a = from_constraints(k56, 3), b = from_constraints(k01, 3),
                 c = from_constraints({{1, 1, -2}, {1, -1, 3}}, 3);
   Polyhedron *L[3] = {a.get(), b.get(), c.get()};
   int time[3], order[3];
@@ -179,7 +179,7 @@ TEST(TopoSort, OrdersIntervals) {
 // Unordered polyhedra share a level: the two far squares do not meet in x;
 // the high square comes after the low one.
 TEST(TopoSort, UnorderedShareALevel) {
-  PolyhedronPtr high = from_constraints(kSquareHigh, 4), far = from_constraints(kSquareFar, 4),
+  DomainOwner high = from_constraints(kSquareHigh, 4), far = from_constraints(kSquareFar, 4),
                 low = from_constraints(kSquareLow, 4);
   Polyhedron *L[3] = {high.get(), far.get(), low.get()};
   int time[3], order[3];
@@ -189,7 +189,7 @@ TEST(TopoSort, UnorderedShareALevel) {
 }
 
 TEST(TopoSort, FewerThanTwo) {
-  PolyhedronPtr a = from_constraints(k01, 3);
+  DomainOwner a = from_constraints(k01, 3);
   Polyhedron *L[1] = {a.get()};
   int time[1] = {7};
   EXPECT_EQ(Polyhedra_TopoSort(L, 1, 1, 0, time, nullptr, 0), 0);
@@ -235,7 +235,7 @@ TEST(TopoSortProperty, DisjointIntervalsInPositionOrder) {
     std::vector<int> slot(n);
     for (unsigned k = 0; k < n; k++) slot[k] = (int)k;
     std::shuffle(slot.begin(), slot.end(), rng);
-    std::vector<PolyhedronPtr> hold;
+    std::vector<DomainOwner> hold;
     std::vector<Polyhedron *> L;
     for (unsigned k = 0; k < n; k++) {
       const int a = 10 * slot[k] + offset(rng), b = a + length(rng);
@@ -265,7 +265,7 @@ TEST(GaussSimplify, ReducedRowEchelonForm) {
       {{}, 0, {}},
   };
   for (auto &c : cases) {
-    MatrixPtr M = make_matrix(c.M, 3);
+    MatrixOwner M = make_matrix(c.M, 3);
     EXPECT_EQ(GaussSimplify(M.get(), nullptr), c.rank);
     EXPECT_EQ(matrix_rows(M.get()), c.reduced);
   }
@@ -274,18 +274,18 @@ TEST(GaussSimplify, ReducedRowEchelonForm) {
 // M = (0, 1, 0, -2), pivot column 1. T row 0 has 1 there: it loses M's row.
 // T row 1 has 0 on its diagonal and a 1 after it: it gains M's row.
 TEST(GaussSimplify, SimplifiesTheTransformation) {
-  MatrixPtr M = make_matrix({{0, 1, 0, -2}}, 4);
-  MatrixPtr T = make_matrix({{1, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 4);
+  MatrixOwner M = make_matrix({{0, 1, 0, -2}}, 4);
+  MatrixOwner T = make_matrix({{1, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 4);
   std::string err = capture_stderr([&] { EXPECT_EQ(GaussSimplify(M.get(), T.get()), 1); });
   EXPECT_EQ(err, "");
   EXPECT_EQ(matrix_rows(T.get()), (Rows{{1, 0, 0, 2}, {0, 1, 1, -2}, {0, 0, 0, 1}}));
 
   // Pivot 2: a row with 1 there is left (2/1 is not 1), one with 2 changes.
-  MatrixPtr M2 = make_matrix({{0, 2, 1, 0}}, 4);
-  MatrixPtr T2 = make_matrix({{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4);
+  MatrixOwner M2 = make_matrix({{0, 2, 1, 0}}, 4);
+  MatrixOwner T2 = make_matrix({{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4);
   EXPECT_EQ(GaussSimplify(M2.get(), T2.get()), 1);
   EXPECT_EQ(matrix_rows(T2.get()), (Rows{{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}));
-  MatrixPtr T3 = make_matrix({{1, 2, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4);
+  MatrixOwner T3 = make_matrix({{1, 2, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4);
   EXPECT_EQ(GaussSimplify(M2.get(), T3.get()), 1);
   EXPECT_EQ(matrix_rows(T3.get()), (Rows{{1, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}));
 }
@@ -301,13 +301,13 @@ TEST(GaussSimplify, ChecksTheLastRowOfTheTransformation) {
       {{0, 1, 3}, "?GaussSimplify: Corrupted transformation\n\n?GaussSimplify: Corrupted transformation\n\n"},
   };
   for (auto &c : cases) {
-    MatrixPtr M = make_matrix({{1, 0, -1}}, 3);
-    MatrixPtr T = make_matrix({{1, 0, 0}, {0, 1, 0}, c.last}, 3);
+    MatrixOwner M = make_matrix({{1, 0, -1}}, 3);
+    MatrixOwner T = make_matrix({{1, 0, 0}, {0, 1, 0}, c.last}, 3);
     std::string err = capture_stderr([&] { EXPECT_EQ(GaussSimplify(M.get(), T.get()), 1); });
     EXPECT_EQ(err, c.report);
   }
-  MatrixPtr M = make_matrix({{1, 0, -1}}, 3);
-  MatrixPtr narrow = make_matrix({{1, 0}, {0, 1}}, 2);
+  MatrixOwner M = make_matrix({{1, 0, -1}}, 3);
+  MatrixOwner narrow = make_matrix({{1, 0}, {0, 1}}, 2);
   std::string err = capture_stderr([&] { EXPECT_EQ(GaussSimplify(M.get(), narrow.get()), 1); });
   EXPECT_EQ(err, "?GaussSimplify: transformation does not fit the equalities\n");
   EXPECT_EQ(matrix_rows(narrow.get()), (Rows{{1, 0}, {0, 1}}));
@@ -324,7 +324,7 @@ TEST(GaussSimplifyProperty, ReducedFormOfTheSameRowSpace) {
     Rows rows(r, Row(c));
     for (auto &row : rows)
       for (auto &x : row) x = round % 3 == 0 && v(rng) > 0 ? 0 : v(rng);
-    MatrixPtr M = make_matrix(rows, c);
+    MatrixOwner M = make_matrix(rows, c);
     const int rank = GaussSimplify(M.get(), nullptr);
     Rows out = matrix_rows(M.get());
     std::vector<unsigned> pivots;

@@ -53,12 +53,12 @@ const Value kBig = Value(1) << 40;
 const Value kOdd = (Value(1) << 30) + 1;
 
 TEST(Overflow, ReachesTheCallersHandlerThroughEveryHandler) {
-  MatrixPtr status = make_matrix({{1, VALUE_MAX, 0}}, 3);
+  MatrixOwner status = make_matrix({{1, VALUE_MAX, 0}}, 3);
   // x >= 0, x <= 2^40, then x <= 2^30 + 1: the new vertex would take the
   // product (2^30 + 1) . 2^40.
-  MatrixPtr combine = make_matrix({{1, 1, 0}, {1, -1, kBig}, {1, -1, kOdd}}, 3);
-  MatrixPtr vertex = make_matrix({{1, VALUE_MAX, 1}}, 3);
-  MatrixPtr sorted = make_matrix({{1, 1, 0}, {1, VALUE_MIN, 0}}, 3);
+  MatrixOwner combine = make_matrix({{1, 1, 0}, {1, -1, kBig}, {1, -1, kOdd}}, 3);
+  MatrixOwner vertex = make_matrix({{1, VALUE_MAX, 1}}, 3);
+  MatrixOwner sorted = make_matrix({{1, 1, 0}, {1, VALUE_MIN, 0}}, 3);
   Case cases[] = {
       {"status", [&] { return Constraints2Polyhedron(status.get(), 0); },
        {"Chernikova>Chernikova", "Chernikova>Constraints2Polyhedron", "Constraints2Polyhedron>caught_overflow"}},
@@ -72,7 +72,7 @@ TEST(Overflow, ReachesTheCallersHandlerThroughEveryHandler) {
   for (const Case &c : cases) {
     bool caught = false;
     int depth = exception_stack_depth();
-    std::string err = capture_stderr([&] { caught = caught_overflow([&] { PolyhedronPtr P(c.build()); }); });
+    std::string err = capture_stderr([&] { caught = caught_overflow([&] { DomainOwner P(c.build()); }); });
     EXPECT_TRUE(caught) << c.name;
     EXPECT_EQ(exception_stack_depth(), depth) << c.name;
     EXPECT_EQ(trace_hops(err), c.hops) << c.name << "\n" << err;
@@ -80,7 +80,7 @@ TEST(Overflow, ReachesTheCallersHandlerThroughEveryHandler) {
 }
 
 TEST(Overflow, GaussPassesItOnAfterItsHandler) {
-  MatrixPtr m = make_matrix({{0, 1, VALUE_MIN, 0}, {0, 1, 1, 1}}, 4);
+  MatrixOwner m = make_matrix({{0, 1, VALUE_MIN, 0}, {0, 1, 1, 1}}, 4);
   bool caught = false;
   std::string err = capture_stderr([&] { caught = caught_overflow([&] { Gauss(m.get(), 2, 3); }); });
   EXPECT_TRUE(caught);
@@ -90,7 +90,7 @@ TEST(Overflow, GaussPassesItOnAfterItsHandler) {
 // The same operations with smaller numbers succeed: the limit is the 64-bit
 // range, not the shape of the input.
 TEST(Overflow, SmallerNumbersFit) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, -1, Value(1) << 20}, {1, -1, (Value(1) << 10) + 1}}, 3);
+  DomainOwner P = from_constraints({{1, 1, 0}, {1, -1, Value(1) << 20}, {1, -1, (Value(1) << 10) + 1}}, 3);
   EXPECT_EQ(generator_rows(P.get()), (Rows{{1, 0, 1}, {1, 1025, 1}}));
   EXPECT_TRUE(PolyhedronOK(P.get()));
 }

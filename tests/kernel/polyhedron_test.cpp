@@ -11,7 +11,7 @@ using namespace testing_support;
 namespace {
 
 TEST(Polyhedron_Alloc, GivesZeroRowsInOneBlock) {
-  PolyhedronPtr P(Polyhedron_Alloc(3, 2, 4));
+  DomainOwner P(Polyhedron_Alloc(3, 2, 4));
   ASSERT_TRUE(P);
   EXPECT_EQ(P->Dimension, 3u);
   EXPECT_EQ(P->NbConstraints, 2u);
@@ -46,8 +46,8 @@ TEST(Polyhedron_Alloc, ReportsSizesThatCannotBeHeld) {
 
 TEST(CanonicalPolyhedra, EmptyAndUniverseRows) {
   for (unsigned n = 0; n <= 4; n++) {
-    PolyhedronPtr E(Empty_Polyhedron(n));
-    PolyhedronPtr U(Universe_Polyhedron(n));
+    DomainOwner E(Empty_Polyhedron(n));
+    DomainOwner U(Universe_Polyhedron(n));
     Rows empty_rows, universe_rays;
     for (unsigned i = 0; i <= n; i++) {
       Row row(n + 2, 0), ray(n + 2, 0);
@@ -95,7 +95,7 @@ const char kUniverse0[] =
     "Vertex: [ ]/1\n";
 
 TEST(Polyhedron_Print, CanonicalPolyhedraOfDimensionZero) {
-  PolyhedronPtr E(Empty_Polyhedron(0)), U(Universe_Polyhedron(0));
+  DomainOwner E(Empty_Polyhedron(0)), U(Universe_Polyhedron(0));
   EXPECT_EQ(polyhedron_text(E.get()), kEmpty0);
   EXPECT_EQ(polyhedron_text(U.get()), kUniverse0);
   EXPECT_EQ(polyhedron_text(nullptr), "<null polyhedron>\n");
@@ -103,8 +103,8 @@ TEST(Polyhedron_Print, CanonicalPolyhedraOfDimensionZero) {
 
 TEST(Polyhedron_Print, LinesRaysVerticesAndUnion) {
   // x >= 0 in the plane (ray, line, vertex), then the empty line.
-  PolyhedronPtr P = from_constraints({{1, 1, 0, 0}}, 4);
-  PolyhedronPtr vertex = from_generators({{1, 3, -1, 2}}, 4);
+  DomainOwner P = from_constraints({{1, 1, 0, 0}}, 4);
+  DomainOwner vertex = from_generators({{1, 3, -1, 2}}, 4);
   P->next = vertex.release();
   P->next->next = Empty_Polyhedron(2);
   EXPECT_EQ(polyhedron_text(P.get()),
@@ -135,7 +135,7 @@ TEST(Polyhedron_Print, LinesRaysVerticesAndUnion) {
 }
 
 TEST(Polyhedron_Show, WritesIntsToStandardError) {
-  PolyhedronPtr U(Universe_Polyhedron(0));
+  DomainOwner U(Universe_Polyhedron(0));
   std::string err = capture_stderr([&] { Polyhedron_Show(U.get()); });
   EXPECT_EQ(err,
             "POLYHEDRON Dimension:0\n"
@@ -147,7 +147,7 @@ TEST(Polyhedron_Show, WritesIntsToStandardError) {
 }
 
 TEST(Polyhedron_PrintConstraints, MatrixTextOfOneOrEveryMember) {
-  PolyhedronPtr U(Universe_Polyhedron(1));
+  DomainOwner U(Universe_Polyhedron(1));
   U->next = Empty_Polyhedron(1);
   EXPECT_EQ(print_to_string([&](FILE *f) { Polyhedron_PrintConstraints(f, "%4ld ", U.get()); }),
             "1 3\n   1    0    1 \n");
@@ -157,26 +157,26 @@ TEST(Polyhedron_PrintConstraints, MatrixTextOfOneOrEveryMember) {
 
 TEST(Polyhedron_Copy, CopiesBothSystemsAndFlags) {
   // Remove_Redundants leaves unused constraint rows between the systems.
-  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, 1, 0}}, 3);
+  DomainOwner P = from_constraints({{1, 1, 0}, {1, 1, 0}}, 3);
   ASSERT_NE(P->Rays, P->Constraints + P->NbConstraints);
-  PolyhedronPtr Q(Polyhedron_Copy(P.get()));
+  DomainOwner Q(Polyhedron_Copy(P.get()));
   EXPECT_EQ(polyhedron_text(Q.get()), polyhedron_text(P.get()));
   EXPECT_EQ(Q->flags, P->flags);
   EXPECT_EQ(Q->next, nullptr);
   EXPECT_EQ(Polyhedron_Copy(nullptr), nullptr);
 
-  PolyhedronPtr C = from_constraints({{1, 1, 0}, {1, -1, 3}}, 3, OPT_CONSTRAINTS_ONLY);
-  PolyhedronPtr D(Polyhedron_Copy(C.get()));
+  DomainOwner C = from_constraints({{1, 1, 0}, {1, -1, 3}}, 3, OPT_CONSTRAINTS_ONLY);
+  DomainOwner D(Polyhedron_Copy(C.get()));
   EXPECT_EQ(D->flags, POLY_CONSTRAINTS_ONLY);
   EXPECT_EQ(D->Rays, nullptr);
   EXPECT_EQ(constraint_rows(D.get()), constraint_rows(C.get()));
 }
 
 TEST(Domain_Copy, KeepsTheOrderOfMembers) {
-  PolyhedronPtr D(Universe_Polyhedron(2));
+  DomainOwner D(Universe_Polyhedron(2));
   D->next = Empty_Polyhedron(2);
   D->next->next = Universe_Polyhedron(2);
-  PolyhedronPtr C(Domain_Copy(D.get()));
+  DomainOwner C(Domain_Copy(D.get()));
   EXPECT_EQ(polyhedron_text(C.get()), polyhedron_text(D.get()));
   EXPECT_EQ(Domain_Copy(nullptr), nullptr);
   Polyhedron_Free(nullptr);

@@ -124,7 +124,7 @@ TEST(PeerDifferential, ConstraintsToGenerators) {
       else
         ph.add_constraint(e >= 0);
     }
-    PolyhedronPtr P = from_constraints(rows, n + 2);
+    DomainOwner P = from_constraints(rows, n + 2);
     ASSERT_TRUE(P);
     ASSERT_TRUE(same_shape(our_shape(P.get()), ppl_shape(ph))) << "trial " << t;
     if (!emptyQ(P.get())) {
@@ -161,7 +161,7 @@ TEST(PeerDifferential, GeneratorsToConstraints) {
       rows.push_back(r);
     }
     PPL::C_Polyhedron ph(gs);
-    PolyhedronPtr P = from_generators(rows, n + 2);
+    DomainOwner P = from_generators(rows, n + 2);
     ASSERT_TRUE(P);
     ASSERT_TRUE(same_shape(our_shape(P.get()), ppl_shape(ph))) << "trial " << t;
     EXPECT_TRUE(same_set(P.get(), ph)) << "trial " << t;

@@ -109,8 +109,8 @@ std::string rows_text(const Rows &rows) {
 // Runs a builder inside a handler, so that an unexpected overflow fails the
 // test with its input instead of ending the process.
 template <class Build>
-PolyhedronPtr guarded(const char *what, const Rows &input, Build build) {
-  PolyhedronPtr P;
+DomainOwner guarded(const char *what, const Rows &input, Build build) {
+  DomainOwner P;
   bool raised = false;
   int saved = exception_trace_mask;
   exception_trace_mask = 0;
@@ -133,7 +133,7 @@ TEST(RandomConstraintSystems, MinimalConsistentAndSameIntegerPoints) {
     Rows input = random_constraints(rng, n);
     SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n);
 
-    PolyhedronPtr P = from_constraints(input, width);
+    DomainOwner P = from_constraints(input, width);
     ASSERT_TRUE(PolyhedronOK(P.get(), kBoth));
     const int box = box_for(n);
     const long points = count_integer_points(input, width, box);
@@ -141,25 +141,25 @@ TEST(RandomConstraintSystems, MinimalConsistentAndSameIntegerPoints) {
     EXPECT_EQ(emptyQ(P.get()), P->NbRays == 0);
 
     // From the generators alone back to constraints: the same set.
-    PolyhedronPtr Q = guarded("generators to polyhedron", input,
+    DomainOwner Q = guarded("generators to polyhedron", input,
                               [&] { return from_generators(generator_rows(P.get()), width).release(); });
     ASSERT_TRUE(PolyhedronOK(Q.get(), kBoth));
     EXPECT_TRUE(SameSet(P.get(), Q.get()));
     EXPECT_EQ(count_integer_points(constraint_rows(Q.get()), width, box), points);
 
     // A minimal system converted again keeps its rows.
-    PolyhedronPtr again = from_constraints(constraint_rows(P.get()), width);
+    DomainOwner again = from_constraints(constraint_rows(P.get()), width);
     EXPECT_EQ(constraint_rows(again.get()), constraint_rows(P.get()));
     EXPECT_TRUE(SameSet(again.get(), P.get()));
     if (P->NbRays > 0) {
-      PolyhedronPtr regenerated = from_generators(generator_rows(P.get()), width);
+      DomainOwner regenerated = from_generators(generator_rows(P.get()), width);
       EXPECT_EQ(generator_rows(regenerated.get()), generator_rows(P.get()));
     }
 
     // The workspace is a starting size only.
     const std::string text = polyhedron_text(P.get());
     for (unsigned workspace : {1u, 200u, 1024u}) {
-      PolyhedronPtr W = from_constraints(input, width, workspace);
+      DomainOwner W = from_constraints(input, width, workspace);
       EXPECT_EQ(polyhedron_text(W.get()), text) << "workspace " << workspace;
     }
   }
@@ -175,8 +175,8 @@ TEST(RandomConstraintSystems, ConstraintsOnlyPathAgrees) {
     const int box = box_for(n);
     const long points = count_integer_points(input, width, box);
 
-    PolyhedronPtr full = from_constraints(input, width);
-    PolyhedronPtr C = from_constraints(input, width, OPT_CONSTRAINTS_ONLY);
+    DomainOwner full = from_constraints(input, width);
+    DomainOwner C = from_constraints(input, width, OPT_CONSTRAINTS_ONLY);
     ASSERT_TRUE(C);
     ASSERT_TRUE(PolyhedronOK(C.get(), kNoPrimitiveRows));
     EXPECT_EQ(count_integer_points(constraint_rows(C.get()), width, box), points);
@@ -186,7 +186,7 @@ TEST(RandomConstraintSystems, ConstraintsOnlyPathAgrees) {
     EXPECT_TRUE(SameSet(C.get(), full.get()));
 
     // Tightening for integer points keeps every integer point.
-    PolyhedronPtr I = from_constraints(input, width, OPT_CONSTRAINTS_ONLY | OPT_INTEGER);
+    DomainOwner I = from_constraints(input, width, OPT_CONSTRAINTS_ONLY | OPT_INTEGER);
     ASSERT_TRUE(PolyhedronOK(I.get(), kNoPrimitiveRows));
     EXPECT_EQ(count_integer_points(constraint_rows(I.get()), width, box), points);
     if (I->flags == POLY_CONSTRAINTS_ONLY) {
@@ -208,7 +208,7 @@ TEST(RandomGeneratorSystems, MinimalConsistentAndContainingTheInput) {
     if (input.empty()) continue;
     SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n);
 
-    PolyhedronPtr P = from_generators(input, width);
+    DomainOwner P = from_generators(input, width);
     ASSERT_TRUE(PolyhedronOK(P.get(), kBoth));
     bool has_vertex = false;
     for (const Row &g : input) has_vertex |= g[0] != 0 && g[width - 1] != 0;
@@ -222,13 +222,13 @@ TEST(RandomGeneratorSystems, MinimalConsistentAndContainingTheInput) {
       }
 
     // Through the constraints and back: the same set, the same rows.
-    PolyhedronPtr Q = guarded("constraints to polyhedron", input,
+    DomainOwner Q = guarded("constraints to polyhedron", input,
                               [&] { return from_constraints(constraint_rows(P.get()), width).release(); });
     ASSERT_TRUE(PolyhedronOK(Q.get(), kBoth));
     EXPECT_TRUE(SameSet(P.get(), Q.get()));
     EXPECT_EQ(constraint_rows(Q.get()), constraint_rows(P.get()));
     if (P->NbRays > 0) {
-      PolyhedronPtr again = from_generators(generator_rows(P.get()), width);
+      DomainOwner again = from_generators(generator_rows(P.get()), width);
       EXPECT_EQ(generator_rows(again.get()), generator_rows(P.get()));
       const int box = box_for(n);
       EXPECT_EQ(count_integer_points(constraint_rows(again.get()), width, box),
@@ -237,7 +237,7 @@ TEST(RandomGeneratorSystems, MinimalConsistentAndContainingTheInput) {
 
     const std::string text = polyhedron_text(P.get());
     for (unsigned workspace : {1u, 200u, 1024u}) {
-      PolyhedronPtr W = from_generators(input, width, workspace);
+      DomainOwner W = from_generators(input, width, workspace);
       EXPECT_EQ(polyhedron_text(W.get()), text) << "workspace " << workspace;
     }
   }

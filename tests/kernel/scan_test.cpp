@@ -17,8 +17,8 @@ namespace {
 // 0 <= p <= 5 lifted to dimension 3: two leading zero coefficients; the lines
 // along the two new coordinates, then the vertices shifted.
 TEST(AlignContext, LiftsByLeadingCoordinates) {
-  PolyhedronPtr C = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3);
-  PolyhedronPtr A(align_context(C.get(), 3));
+  DomainOwner C = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3);
+  DomainOwner A(align_context(C.get(), 3));
   ASSERT_TRUE(A);
   EXPECT_EQ(constraint_rows(A.get()), (Rows{{1, 0, 0, 1, 0}, {1, 0, 0, -1, 5}}));
   EXPECT_EQ(generator_rows(A.get()), (Rows{{0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 0, 0, 1}, {1, 0, 0, 5, 1}}));
@@ -29,8 +29,8 @@ TEST(AlignContext, LiftsByLeadingCoordinates) {
 }
 
 TEST(AlignContext, SameDimensionCopiesAndSmallerRefuses) {
-  PolyhedronPtr C = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3);
-  PolyhedronPtr A(align_context(C.get(), 1));
+  DomainOwner C = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3);
+  DomainOwner A(align_context(C.get(), 1));
   ASSERT_TRUE(A);
   EXPECT_NE(A.get(), C.get());
   EXPECT_EQ(constraint_rows(A.get()), constraint_rows(C.get()));
@@ -43,27 +43,27 @@ TEST(AlignContext, SameDimensionCopiesAndSmallerRefuses) {
 }
 
 TEST(AlignContext, EveryMemberLiftedAndUniformDimensionRequired) {
-  std::vector<PolyhedronPtr> m;
+  std::vector<DomainOwner> m;
   m.push_back(from_constraints({{1, 1, 0}}, 3));
   m.push_back(from_constraints({{1, -1, 0}}, 3));
-  PolyhedronPtr C = chain(std::move(m));
-  PolyhedronPtr A(align_context(C.get(), 2));
+  DomainOwner C = chain(std::move(m));
+  DomainOwner A(align_context(C.get(), 2));
   ASSERT_EQ(member_count(A.get()), 2);
   EXPECT_EQ(constraint_rows(A.get()), (Rows{{1, 0, 1, 0}, {1, 0, 0, 1}}));
   EXPECT_EQ(constraint_rows(A->next), (Rows{{1, 0, -1, 0}, {1, 0, 0, 1}}));
 
-  std::vector<PolyhedronPtr> bad;
+  std::vector<DomainOwner> bad;
   bad.push_back(from_constraints({{1, 1, 0}}, 3));
   bad.push_back(from_constraints({{1, 1, 0, 0}}, 4));
-  PolyhedronPtr B = chain(std::move(bad));
+  DomainOwner B = chain(std::move(bad));
   std::string err = capture_stderr([&] { EXPECT_EQ(align_context(B.get(), 3), nullptr); });
   EXPECT_EQ(err, "?align_context: context not of uniform dimension\n");
 }
 
 // A constraints-only context stays so: only its constraints are copied.
 TEST(AlignContext, ConstraintsOnlyStaysConstraintsOnly) {
-  PolyhedronPtr C = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3, OPT_CONSTRAINTS_ONLY);
-  PolyhedronPtr A(align_context(C.get(), 2));
+  DomainOwner C = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3, OPT_CONSTRAINTS_ONLY);
+  DomainOwner A(align_context(C.get(), 2));
   ASSERT_TRUE(A);
   EXPECT_EQ(A->flags, POLY_CONSTRAINTS_ONLY);
   EXPECT_EQ(A->NbRays, 0u);
@@ -73,8 +73,8 @@ TEST(AlignContext, ConstraintsOnlyStaysConstraintsOnly) {
 // An empty context member stays empty: new lines alone would make its
 // generators describe a non-empty set.
 TEST(AlignContext, EmptyMemberStaysEmpty) {
-  PolyhedronPtr C(Empty_Polyhedron(1));
-  PolyhedronPtr A(align_context(C.get(), 3));
+  DomainOwner C(Empty_Polyhedron(1));
+  DomainOwner A(align_context(C.get(), 3));
   ASSERT_TRUE(A);
   EXPECT_EQ(A->NbRays, 0u);
   EXPECT_TRUE(emptyQ(A.get()));
@@ -86,9 +86,9 @@ TEST(AlignContext, EmptyMemberStaysEmpty) {
 // bounds of i free j by a line (0 <= i <= N; N >= 0 is implied), then those
 // of j in the context that now holds 0 <= i <= N (N - i >= 0 is dropped).
 TEST(PolyhedronScan, Triangle) {
-  PolyhedronPtr P = from_constraints({{1, 0, 1, 0, 0}, {1, 1, -1, 0, 0}, {1, -1, 0, 1, 0}}, 5);
-  PolyhedronPtr C = from_constraints({{1, 1, 0}}, 3);
-  PolyhedronPtr S(Polyhedron_Scan(P.get(), C.get(), 0));
+  DomainOwner P = from_constraints({{1, 0, 1, 0, 0}, {1, 1, -1, 0, 0}, {1, -1, 0, 1, 0}}, 5);
+  DomainOwner C = from_constraints({{1, 1, 0}}, 3);
+  DomainOwner S(Polyhedron_Scan(P.get(), C.get(), 0));
   ASSERT_EQ(member_count(S.get()), 2);
   EXPECT_EQ(constraint_rows(S.get()), (Rows{{1, -1, 0, 1, 0}, {1, 1, 0, 0, 0}, {1, 0, 0, 0, 1}}));
   EXPECT_EQ(generator_rows(S.get()), (Rows{{0, 0, 1, 0, 0}, {1, 1, 0, 1, 0}, {1, 0, 0, 1, 0}, {1, 0, 0, 0, 1}}));
@@ -112,16 +112,16 @@ TEST(PolyhedronScan, Triangle) {
 }
 
 TEST(PolyhedronScan, NothingToScanWhenOnlyParameters) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0}}, 3), C = from_constraints({{1, 1, 0}}, 3);
+  DomainOwner P = from_constraints({{1, 1, 0}}, 3), C = from_constraints({{1, 1, 0}}, 3);
   EXPECT_EQ(Polyhedron_Scan(P.get(), C.get(), 0), nullptr);
 }
 
 TEST(PolyhedronScanDeathTest, UnionAborts) {
-  std::vector<PolyhedronPtr> m;
+  std::vector<DomainOwner> m;
   m.push_back(from_constraints({{1, 1, 0}}, 3));
   m.push_back(from_constraints({{1, -1, 0}}, 3));
-  PolyhedronPtr D = chain(std::move(m));
-  PolyhedronPtr C(Universe_Polyhedron(0));
+  DomainOwner D = chain(std::move(m));
+  DomainOwner C(Universe_Polyhedron(0));
   EXPECT_DEATH(Polyhedron_Scan(D.get(), C.get(), 0), "!D->next");
 }
 
@@ -143,15 +143,15 @@ void walk(Polyhedron *level, int pos, Value *point, std::vector<Point> &out, uns
 // once, in lexicographic order.
 TEST(PolyhedronScanProperty, VisitsTheIntegerPointsInOrder) {
   std::mt19937 rng(4242);
-  PolyhedronPtr C(Universe_Polyhedron(0));
+  DomainOwner C(Universe_Polyhedron(0));
   for (int round = 0; round < 120; round++) {
     const unsigned n = 1 + round % 3;
-    PolyhedronPtr P = random_polytope(rng, n, 3, 4);
+    DomainOwner P = random_polytope(rng, n, 3, 4);
     std::vector<Point> expected;
     for_each_point(n, 4, [&](const Point &x) {
       if (holds(P.get(), x)) expected.push_back(x);
     });
-    PolyhedronPtr S(Polyhedron_Scan(P.get(), C.get(), 0));
+    DomainOwner S(Polyhedron_Scan(P.get(), C.get(), 0));
     ASSERT_EQ(member_count(S.get()), (int)n);
     std::vector<Value> point(n + 2, 0);
     point[n + 1] = 1;
@@ -193,7 +193,7 @@ TEST_P(VariableBounds, IntegerBoundsAndMissingSides) {
   const BoundsCase &c = GetParam();
   Polyhedron *P = Polyhedron_Alloc(1, c.rows.size(), 0);
   ASSERT_TRUE(P);
-  PolyhedronPtr hold(P);
+  DomainOwner hold(P);
   for (size_t i = 0; i < c.rows.size(); i++)
     for (unsigned j = 0; j < 3; j++) P->Constraints[i][j] = c.rows[i][j];
   Value point[3] = {0, 0, 1}, lower = 99, upper = 99;
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VariableBounds, ::testing::ValuesIn(kBounds),
 
 // With other coordinates set: y over x + y >= 2, y <= x at x = 3 is [-1, 3].
 TEST(VariableBoundsAtPoint, OtherCoordinatesTakePart) {
-  PolyhedronPtr P = from_constraints({{1, 1, 1, -2}, {1, 1, -1, 0}}, 4);
+  DomainOwner P = from_constraints({{1, 1, 1, -2}, {1, 1, -1, 0}}, 4);
   Value point[4] = {0, 3, 0, 1}, lower, upper;
   EXPECT_EQ(Variable_Bounds(2, P.get(), point, &lower, &upper), 0);
   EXPECT_EQ(lower, -1);
@@ -228,11 +228,11 @@ TEST(DisjointDomain, TwoOverlappingSegments) {
       {1, {{{1, 1, -3}, {1, -1, 5}}, {{1, 1, 0}, {1, -1, 3}}, {{1, -1, 8}, {1, 1, -5}}}},
   };
   for (auto &c : cases) {
-    std::vector<PolyhedronPtr> m;
+    std::vector<DomainOwner> m;
     m.push_back(from_constraints({{1, 1, 0}, {1, -1, 5}}, 3));
     m.push_back(from_constraints({{1, 1, -3}, {1, -1, 8}}, 3));
-    PolyhedronPtr D = chain(std::move(m));
-    PolyhedronPtr R(Disjoint_Domain(D.get(), c.flag, 0));
+    DomainOwner D = chain(std::move(m));
+    DomainOwner R(Disjoint_Domain(D.get(), c.flag, 0));
     std::vector<Rows> got;
     for (const Polyhedron *p = R.get(); p; p = p->next) got.push_back(constraint_rows(p));
     EXPECT_EQ(got, c.pieces) << "flag " << c.flag;
@@ -240,7 +240,7 @@ TEST(DisjointDomain, TwoOverlappingSegments) {
 }
 
 TEST(DisjointDomain, Arguments) {
-  PolyhedronPtr D = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3);
+  DomainOwner D = from_constraints({{1, 1, 0}, {1, -1, 5}}, 3);
   for (int flag : {2, -1}) {
     Pol_status = 0;
     std::string err = capture_stderr([&] { EXPECT_EQ(Disjoint_Domain(D.get(), flag, 0), nullptr); });
@@ -248,7 +248,7 @@ TEST(DisjointDomain, Arguments) {
     EXPECT_EQ(Pol_status, 1);
   }
   EXPECT_EQ(Disjoint_Domain(nullptr, 0, 0), nullptr);
-  PolyhedronPtr R(Disjoint_Domain(D.get(), 0, 0));
+  DomainOwner R(Disjoint_Domain(D.get(), 0, 0));
   ASSERT_TRUE(R);
   EXPECT_NE(R.get(), D.get());
   EXPECT_EQ(constraint_rows(R.get()), constraint_rows(D.get()));
@@ -264,11 +264,11 @@ TEST(DisjointDomain, ConstraintWithoutVariablesDoesNotStopTheSlicing) {
   for (int i = 0; i < 2; i++)
     for (int j = 0; j < 3; j++) H->Constraints[i][j] = rows[i][j], H->Rays[i][j] = rows[i + 2][j];
   H->flags = POLY_BOTH_VALID;
-  std::vector<PolyhedronPtr> m;
+  std::vector<DomainOwner> m;
   m.emplace_back(H);
   m.push_back(from_constraints({{1, 1, 5}, {1, -1, 5}}, 3));
-  PolyhedronPtr D = chain(std::move(m));
-  PolyhedronPtr R(Disjoint_Domain(D.get(), 0, 0));
+  DomainOwner D = chain(std::move(m));
+  DomainOwner R(Disjoint_Domain(D.get(), 0, 0));
   for (Value x = -8; x <= 8; x++)
     EXPECT_EQ(domain_holds(R.get(), {x}), x >= -5) << x;
 }
@@ -281,10 +281,10 @@ TEST(DisjointDomainProperty, PiecesDoNotOverlap) {
   for (int round = 0; round < 80; round++) {
     const unsigned n = 1 + round % 2;
     const int flag = (round / 2) % 2;
-    std::vector<PolyhedronPtr> m;
+    std::vector<DomainOwner> m;
     for (int k = 0; k < 2 + round % 3; k++) m.push_back(random_polytope(rng, n, 1, 4));
-    PolyhedronPtr D = chain(std::move(m));
-    PolyhedronPtr R(Disjoint_Domain(D.get(), flag, 0));
+    DomainOwner D = chain(std::move(m));
+    DomainOwner R(Disjoint_Domain(D.get(), flag, 0));
     ASSERT_TRUE(R);
     const Value den = flag ? 2 : 1;
     for_each_point(n, 10, [&](const Point &x) {
@@ -298,7 +298,7 @@ TEST(DisjointDomainProperty, PiecesDoNotOverlap) {
     if (flag == 1)
       for (Polyhedron *p = R.get(); p; p = p->next)
         for (Polyhedron *q = p->next; q; q = q->next) {
-          PolyhedronPtr I(AddConstraints(q->Constraints[0], q->NbConstraints, p, 0));
+          DomainOwner I(AddConstraints(q->Constraints[0], q->NbConstraints, p, 0));
           EXPECT_TRUE(emptyQ(I.get()) || I->NbEquations > 0) << "round " << round;
         }
   }

@@ -64,8 +64,8 @@ TEST_P(SimplifyCases, KeepOnlyTheRowsTheContextNeeds) {
   const Simplifiers &s = std::get<0>(GetParam());
   const SimplifyCase &c = std::get<1>(GetParam());
   const unsigned width = c.D[0].size();
-  PolyhedronPtr D = from_constraints(c.D, width), C = from_constraints(c.C, width);
-  PolyhedronPtr R(s.fn(D.get(), C.get(), 0));
+  DomainOwner D = from_constraints(c.D, width), C = from_constraints(c.C, width);
+  DomainOwner R(s.fn(D.get(), C.get(), 0));
   ASSERT_TRUE(R);
   EXPECT_EQ(member_count(R.get()), 1);
   EXPECT_EQ(constraint_rows(R.get()), c.constraints);
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimplifyCases, ::testing::Combine(::testing::Val
 class SimplifyEnds : public ::testing::TestWithParam<Simplifiers> {};
 
 TEST_P(SimplifyEnds, NullArguments) {
-  PolyhedronPtr D = from_constraints({{1, 1, 0}}, 3);
+  DomainOwner D = from_constraints({{1, 1, 0}}, 3);
   EXPECT_EQ(GetParam().fn(nullptr, D.get(), 0), nullptr);
   EXPECT_EQ(GetParam().fn(D.get(), nullptr, 0), D.get());
 }
 
 TEST_P(SimplifyEnds, DifferentDimensions) {
-  PolyhedronPtr D = from_constraints({{1, 1, 0}}, 3), C = from_constraints({{1, 1, 0, 0}}, 4);
+  DomainOwner D = from_constraints({{1, 1, 0}}, 3), C = from_constraints({{1, 1, 0, 0}}, 4);
   Pol_status = 0;
   std::string err = capture_stderr([&] { EXPECT_EQ(GetParam().fn(D.get(), C.get(), 0), nullptr); });
   EXPECT_EQ(err, "?" + std::string(GetParam().report_name) + ": operation on different dimensions\n");
@@ -98,26 +98,26 @@ TEST_P(SimplifyEnds, DifferentDimensions) {
 // D or C must not make the whole result empty.
 TEST_P(SimplifyEnds, EmptyFirstMemberIsNotAnEmptyDomain) {
   const Rows D10 = {{1, 1, 0}, {1, -1, 10}}, C520 = {{1, 1, -5}, {1, -1, 20}};
-  std::vector<PolyhedronPtr> d;
+  std::vector<DomainOwner> d;
   d.emplace_back(Empty_Polyhedron(1));
   d.push_back(from_constraints(D10, 3));
-  PolyhedronPtr D = chain(std::move(d)), C = from_constraints(C520, 3);
-  PolyhedronPtr R(GetParam().fn(D.get(), C.get(), 0));
+  DomainOwner D = chain(std::move(d)), C = from_constraints(C520, 3);
+  DomainOwner R(GetParam().fn(D.get(), C.get(), 0));
   ASSERT_TRUE(R);
   EXPECT_EQ(constraint_rows(R.get()), (Rows{{1, -1, 10}, {1, 0, 1}}));
   EXPECT_EQ(R->next, nullptr);
 
-  std::vector<PolyhedronPtr> c;
+  std::vector<DomainOwner> c;
   c.emplace_back(Empty_Polyhedron(1));
   c.push_back(from_constraints(C520, 3));
-  PolyhedronPtr D2 = from_constraints(D10, 3), C2 = chain(std::move(c));
-  PolyhedronPtr R2(GetParam().fn(D2.get(), C2.get(), 0));
+  DomainOwner D2 = from_constraints(D10, 3), C2 = chain(std::move(c));
+  DomainOwner R2(GetParam().fn(D2.get(), C2.get(), 0));
   ASSERT_TRUE(R2);
   EXPECT_EQ(constraint_rows(R2.get()), (Rows{{1, -1, 10}, {1, 0, 1}}));
 
   // Every member empty: the empty polyhedron.
-  PolyhedronPtr E(Empty_Polyhedron(1));
-  PolyhedronPtr R3(GetParam().fn(E.get(), C2.get(), 0));
+  DomainOwner E(Empty_Polyhedron(1));
+  DomainOwner R3(GetParam().fn(E.get(), C2.get(), 0));
   ASSERT_TRUE(R3);
   EXPECT_EQ(constraint_rows(R3.get()), kEmpty1);
 }
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Both, SimplifyEnds, ::testing::ValuesIn(kSimplifiers),
 // vertices 5 and 6 of the context each violate x <= 1 (row 1) alone among the
 // two rows, selects it, and the context cut by it is empty.
 TEST(SimplifyConstraints, EmptyIntersectionSelectsTheSeparatingRow) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, -1, 1}}, 3), Q = from_constraints({{1, 1, -5}, {1, -1, 6}}, 3);
+  DomainOwner P = from_constraints({{1, 1, 0}, {1, -1, 1}}, 3), Q = from_constraints({{1, 1, -5}, {1, -1, 6}}, 3);
   unsigned filter[1] = {0};
   EXPECT_EQ(SimplifyConstraints(P.get(), Q.get(), filter, 0), 0);
   EXPECT_EQ(filter[0], 0x40000000u);
@@ -140,7 +140,7 @@ TEST(SimplifyConstraints, EmptyIntersectionSelectsTheSeparatingRow) {
 // [0, 10] and [5, 20]: rows 0, 1 of P, then x >= 5 (2) and x <= 20 (3) of Q;
 // x <= 10 and x >= 5 stay.
 TEST(SimplifyConstraints, MarksTheIrredundantRows) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, -1, 10}}, 3), Q = from_constraints({{1, 1, -5}, {1, -1, 20}}, 3);
+  DomainOwner P = from_constraints({{1, 1, 0}, {1, -1, 10}}, 3), Q = from_constraints({{1, 1, -5}, {1, -1, 20}}, 3);
   unsigned filter[1] = {0};
   EXPECT_EQ(SimplifyConstraints(P.get(), Q.get(), filter, 0), 1);
   EXPECT_EQ(filter[0], 0x40000000u | 0x20000000u);
@@ -151,7 +151,7 @@ TEST(SimplifyConstraints, MarksTheIrredundantRows) {
 // selects row 1; round 3 is still not empty and has nothing left to select:
 // it reports and ends instead of repeating the round.
 TEST(FindSimple, NothingLeftToSelectEnds) {
-  PolyhedronPtr P = from_constraints({{1, 1, 0}, {1, -1, 10}}, 3), Q = from_constraints({{1, 1, -2}, {1, -1, 5}}, 3);
+  DomainOwner P = from_constraints({{1, 1, 0}, {1, -1, 10}}, 3), Q = from_constraints({{1, 1, -2}, {1, -1, 5}}, 3);
   unsigned filter[1] = {0};
   int r = 1;
   std::string err = capture_stderr([&] { r = FindSimple(P.get(), Q.get(), filter, 0); });
@@ -167,9 +167,9 @@ TEST(FindSimple, SelectionSeparatesOnRandomPairs) {
   int separated = 0;
   for (int round = 0; round < 150; round++) {
     const unsigned n = 2 + round % 2;
-    PolyhedronPtr P = random_polytope(rng, n, 2, 3), Q = random_polytope(rng, n, 2, 3);
+    DomainOwner P = random_polytope(rng, n, 2, 3), Q = random_polytope(rng, n, 2, 3);
     if (emptyQ(P.get()) || emptyQ(Q.get())) continue;
-    PolyhedronPtr I(DomainIntersection(P.get(), Q.get(), 0));
+    DomainOwner I(DomainIntersection(P.get(), Q.get(), 0));
     if (!emptyQ(I.get())) continue;
     separated++;
     std::vector<unsigned> filter((P->NbConstraints + Q->NbConstraints) / 32 + 1, 0);
@@ -180,7 +180,7 @@ TEST(FindSimple, SelectionSeparatesOnRandomPairs) {
       if (filter[j / 32] & (0x80000000u >> (j % 32))) kept.push_back(constraint_rows(P.get())[j]);
     Rows all = constraint_rows(Q.get());
     all.insert(all.end(), kept.begin(), kept.end());
-    PolyhedronPtr S = from_constraints(all, n + 2);
+    DomainOwner S = from_constraints(all, n + 2);
     EXPECT_TRUE(emptyQ(S.get())) << "round " << round;
   }
   EXPECT_GT(separated, 0);
@@ -193,14 +193,14 @@ TEST(DomSimplifyProperty, SameSetWithinTheContext) {
   std::mt19937 rng(20240605);
   for (int round = 0; round < 120; round++) {
     const unsigned n = 1 + round % 3;
-    std::vector<PolyhedronPtr> d, c;
+    std::vector<DomainOwner> d, c;
     d.push_back(random_polytope(rng, n, 2, 3));
     if (round % 3 == 0) d.push_back(random_polytope(rng, n, 2, 3));
     c.push_back(random_polytope(rng, n, 1, 2));
     if (round % 4 == 0) c.push_back(random_polytope(rng, n, 1, 2));
-    PolyhedronPtr D = chain(std::move(d)), C = chain(std::move(c));
+    DomainOwner D = chain(std::move(d)), C = chain(std::move(c));
     for (const Simplifiers &s : kSimplifiers) {
-      PolyhedronPtr R(s.fn(D.get(), C.get(), 0));
+      DomainOwner R(s.fn(D.get(), C.get(), 0));
       ASSERT_TRUE(R);
       for (const Polyhedron *p = R.get(); p; p = p->next) EXPECT_TRUE(PolyhedronOK(p, kNoPrimitiveRows));
       for_each_point(n, 8, [&](const Point &x) {
@@ -238,8 +238,8 @@ class TightenCases : public ::testing::TestWithParam<TightenCase> {};
 
 TEST_P(TightenCases, TightensEveryRow) {
   const TightenCase &c = GetParam();
-  PolyhedronPtr D = from_constraints(c.D, 3, c.workspace);
-  PolyhedronPtr R(DomainTightenConstraints(D.release(), c.workspace));
+  DomainOwner D = from_constraints(c.D, 3, c.workspace);
+  DomainOwner R(DomainTightenConstraints(D.release(), c.workspace));
   ASSERT_TRUE(R);
   EXPECT_EQ(constraint_rows(R.get()), c.constraints);
   EXPECT_EQ(generator_rows(R.get()), c.generators);
@@ -262,7 +262,7 @@ TEST(DomainTightenConstraints, DivisibleEqualityKeepsItsPoint) {
   P->Rays[0][1] = 2;
   P->Rays[0][2] = 1;
   P->flags = POLY_BOTH_VALID;
-  PolyhedronPtr R(DomainTightenConstraints(P, 0));
+  DomainOwner R(DomainTightenConstraints(P, 0));
   ASSERT_TRUE(R);
   EXPECT_EQ(constraint_rows(R.get()), (Rows{{0, 2, -4}}));
   EXPECT_EQ(generator_rows(R.get()), (Rows{{1, 2, 1}}));
@@ -282,9 +282,9 @@ TEST(DomainTightenConstraints, EmptiedMembersLeave) {
       {{half, segment, half}, {segment_rows}},
   };
   for (auto &c : cases) {
-    std::vector<PolyhedronPtr> m;
+    std::vector<DomainOwner> m;
     for (const Rows &r : c.members) m.push_back(from_constraints(r, 3));
-    PolyhedronPtr R(DomainTightenConstraints(chain(std::move(m)).release(), 0));
+    DomainOwner R(DomainTightenConstraints(chain(std::move(m)).release(), 0));
     std::vector<Rows> got;
     for (const Polyhedron *p = R.get(); p; p = p->next) got.push_back(constraint_rows(p));
     EXPECT_EQ(got, c.expected);
@@ -303,8 +303,8 @@ TEST(DomainTightenConstraintsProperty, KeepsExactlyTheIntegerPoints) {
     // Scale the cuts so that there is something to tighten.
     for (size_t i = 2 * n; i < rows.size(); i++)
       for (unsigned j = 1; j <= n; j++) rows[i][j] *= 2 + (long)(i % 2);
-    PolyhedronPtr D = from_constraints(rows, n + 2, workspace);
-    PolyhedronPtr R(DomainTightenConstraints(D.release(), workspace));
+    DomainOwner D = from_constraints(rows, n + 2, workspace);
+    DomainOwner R(DomainTightenConstraints(D.release(), workspace));
     ASSERT_TRUE(R);
     for_each_point(n, 5, [&](const Point &x) {
       bool in_original = true;

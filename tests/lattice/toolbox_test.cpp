@@ -13,7 +13,7 @@
 using testing_support::capture_stderr;
 using testing_support::make_matrix;
 using testing_support::matrix_rows;
-using testing_support::MatrixPtr;
+using testing_support::MatrixOwner;
 using testing_support::Row;
 using testing_support::Rows;
 
@@ -33,8 +33,8 @@ const Rows kGrid = {{0, 1, 2, 3}, {10, 11, 12, 13}, {20, 21, 22, 23}};
   return ::testing::AssertionSuccess();
 }
 
-MatrixPtr random_matrix(std::mt19937_64 &rng, unsigned n, unsigned m) {
-  MatrixPtr a(Matrix_Alloc(n, m));
+MatrixOwner random_matrix(std::mt19937_64 &rng, unsigned n, unsigned m) {
+  MatrixOwner a(Matrix_Alloc(n, m));
   for (unsigned i = 0; i < n; i++)
     for (unsigned j = 0; j < m; j++) a->p[i][j] = (Value)(rng() % 2001) - 1000;
   return a;
@@ -144,7 +144,7 @@ TEST(Toolbox, ConstructionsOfTheGrid) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     auto M = make_matrix(kGrid, 4);
-    MatrixPtr R(c.make(M.get()));
+    MatrixOwner R(c.make(M.get()));
     ASSERT_NE(R, nullptr);
     EXPECT_EQ(R->NbColumns, c.columns);
     EXPECT_EQ(matrix_rows(R.get()), c.expected);
@@ -154,40 +154,40 @@ TEST(Toolbox, ConstructionsOfTheGrid) {
 }
 
 TEST(Toolbox, IdentityAndResizeSquare) {
-  MatrixPtr I3(Matrix_NewIdentity(3)), I5(Matrix_NewIdentity(5)), I0(Matrix_NewIdentity(0));
+  MatrixOwner I3(Matrix_NewIdentity(3)), I5(Matrix_NewIdentity(5)), I0(Matrix_NewIdentity(0));
   EXPECT_EQ(matrix_rows(I3.get()), (Rows{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
   EXPECT_EQ(I0->NbRows, 0u);
   EXPECT_EQ(I0->NbColumns, 0u);
-  MatrixPtr grown(Matrix_ResizeSquare(I3.get(), 5));
+  MatrixOwner grown(Matrix_ResizeSquare(I3.get(), 5));
   EXPECT_EQ(matrix_rows(grown.get()), matrix_rows(I5.get()));
 
   auto M = make_matrix({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25}}, 5);
-  MatrixPtr shrunk(Matrix_ResizeSquare(M.get(), 3));
+  MatrixOwner shrunk(Matrix_ResizeSquare(M.get(), 3));
   EXPECT_EQ(matrix_rows(shrunk.get()), (Rows{{1, 2, 3}, {6, 7, 8}, {11, 12, 13}}));
-  MatrixPtr same(Matrix_ResizeSquare(M.get(), 5));
+  MatrixOwner same(Matrix_ResizeSquare(M.get(), 5));
   EXPECT_EQ(matrix_rows(same.get()), matrix_rows(M.get()));
 
   // Padding keeps the leading block and adds identity rows and columns.
   auto S = make_matrix({{2, 3}, {4, 5}}, 2);
-  MatrixPtr padded(Matrix_ResizeSquare(S.get(), 4));
+  MatrixOwner padded(Matrix_ResizeSquare(S.get(), 4));
   EXPECT_EQ(matrix_rows(padded.get()), (Rows{{2, 3, 0, 0}, {4, 5, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}));
-  MatrixPtr none(Matrix_Alloc(0, 0)), from_empty(Matrix_ResizeSquare(none.get(), 2));
+  MatrixOwner none(Matrix_Alloc(0, 0)), from_empty(Matrix_ResizeSquare(none.get(), 2));
   EXPECT_EQ(matrix_rows(from_empty.get()), (Rows{{1, 0}, {0, 1}}));
 }
 
 TEST(Toolbox, EmptyShapes) {
-  MatrixPtr wide(Matrix_Alloc(0, 3)), tall(Matrix_Alloc(2, 0));
-  MatrixPtr t(Matrix_Transposed(wide.get()));
+  MatrixOwner wide(Matrix_Alloc(0, 3)), tall(Matrix_Alloc(2, 0));
+  MatrixOwner t(Matrix_Transposed(wide.get()));
   EXPECT_EQ(t->NbRows, 3u);
   EXPECT_EQ(t->NbColumns, 0u);
-  MatrixPtr r(Matrix_AppendZeroRow(wide.get()));
+  MatrixOwner r(Matrix_AppendZeroRow(wide.get()));
   EXPECT_EQ(matrix_rows(r.get()), (Rows{{0, 0, 0}}));
-  MatrixPtr c(Matrix_AppendZeroColumn(tall.get()));
+  MatrixOwner c(Matrix_AppendZeroColumn(tall.get()));
   EXPECT_EQ(matrix_rows(c.get()), (Rows{{0}, {0}}));
-  MatrixPtr d(Matrix_Duplicate(tall.get()));
+  MatrixOwner d(Matrix_Duplicate(tall.get()));
   EXPECT_EQ(d->NbRows, 2u);
   EXPECT_EQ(d->NbColumns, 0u);
-  MatrixPtr rot(Matrix_RotateHomogeneous(wide.get(), 1));
+  MatrixOwner rot(Matrix_RotateHomogeneous(wide.get(), 1));
   EXPECT_EQ(rot->NbColumns, 3u);
   Matrix_SwapRows(tall.get(), 0, 1);  // nothing to exchange
 }
@@ -196,35 +196,35 @@ TEST(Toolbox, RandomShapesRoundTrip) {
   std::mt19937_64 rng(8102);
   for (int iter = 0; iter < 300; iter++) {
     unsigned n = 1 + rng() % 6, m = 1 + rng() % 6;
-    MatrixPtr M = random_matrix(rng, n, m);
+    MatrixOwner M = random_matrix(rng, n, m);
     const Rows rows = matrix_rows(M.get());
     SCOPED_TRACE(::testing::Message() << "iteration " << iter);
 
-    MatrixPtr fwd(Matrix_RotateHomogeneous(M.get(), 1)), back(Matrix_RotateHomogeneous(fwd.get(), 0));
+    MatrixOwner fwd(Matrix_RotateHomogeneous(M.get(), 1)), back(Matrix_RotateHomogeneous(fwd.get(), 0));
     EXPECT_EQ(matrix_rows(back.get()), rows);
-    MatrixPtr t(Matrix_Transposed(M.get())), tt(Matrix_Transposed(t.get()));
+    MatrixOwner t(Matrix_Transposed(M.get())), tt(Matrix_Transposed(t.get()));
     EXPECT_EQ(matrix_rows(tt.get()), rows);
 
     // Deleting what was appended gives the matrix back.
-    MatrixPtr zr(Matrix_AppendZeroRow(M.get())), dr(Matrix_DeleteRow(zr.get(), (int)n));
+    MatrixOwner zr(Matrix_AppendZeroRow(M.get())), dr(Matrix_DeleteRow(zr.get(), (int)n));
     EXPECT_EQ(matrix_rows(dr.get()), rows);
-    MatrixPtr zc(Matrix_AppendZeroColumn(M.get())), dc(Matrix_DeleteColumn(zc.get(), (int)m));
+    MatrixOwner zc(Matrix_AppendZeroColumn(M.get())), dc(Matrix_DeleteColumn(zc.get(), (int)m));
     EXPECT_EQ(matrix_rows(dc.get()), rows);
 
     // Deleting a row or a block of columns keeps the others in order.
     int r = (int)(rng() % n);
-    MatrixPtr del(Matrix_DeleteRow(M.get(), r));
+    MatrixOwner del(Matrix_DeleteRow(M.get(), r));
     Rows expected = rows;
     expected.erase(expected.begin() + r);
     EXPECT_EQ(matrix_rows(del.get()), expected);
     int c = (int)(rng() % m), k = (int)(rng() % (m - c + 1));
-    MatrixPtr delc(Matrix_DeleteColumns(M.get(), c, k));
+    MatrixOwner delc(Matrix_DeleteColumns(M.get(), c, k));
     expected = rows;
     for (Row &row : expected) row.erase(row.begin() + c, row.begin() + c + k);
     EXPECT_EQ(matrix_rows(delc.get()), expected);
 
     // Moving a row to the bottom and the last row back to where it was.
-    MatrixPtr moved(Matrix_Duplicate(M.get()));
+    MatrixOwner moved(Matrix_Duplicate(M.get()));
     r = (int)(rng() % n);
     Matrix_RowToBottom(moved.get(), r);
     expected = rows;

@@ -250,14 +250,14 @@ Rows generator_rows(const Polyhedron *P) {
   return rows;
 }
 
-PolyhedronPtr from_constraints(const Rows &rows, unsigned width, unsigned workspace) {
-  MatrixPtr m = make_matrix(rows, width);
-  return PolyhedronPtr(Constraints2Polyhedron(m.get(), workspace));
+DomainOwner from_constraints(const Rows &rows, unsigned width, unsigned workspace) {
+  MatrixOwner m = make_matrix(rows, width);
+  return DomainOwner(Constraints2Polyhedron(m.get(), workspace));
 }
 
-PolyhedronPtr from_generators(const Rows &rows, unsigned width, unsigned workspace) {
-  MatrixPtr m = make_matrix(rows, width);
-  return PolyhedronPtr(Rays2Polyhedron(m.get(), workspace));
+DomainOwner from_generators(const Rows &rows, unsigned width, unsigned workspace) {
+  MatrixOwner m = make_matrix(rows, width);
+  return DomainOwner(Rays2Polyhedron(m.get(), workspace));
 }
 
 std::string polyhedron_text(Polyhedron *D) {

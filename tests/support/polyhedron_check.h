@@ -13,11 +13,6 @@
 
 namespace testing_support {
 
-struct PolyhedronDeleter {
-  void operator()(Polyhedron *p) const { Domain_Free(p); }
-};
-using PolyhedronPtr = std::unique_ptr<Polyhedron, PolyhedronDeleter>;
-
 // Which systems must consist of primitive rows (gcd of columns 1..n+1 is 1).
 // Rows that no elimination touches keep their input form, so only the side
 // that the kernel computes is primitive in general.
@@ -53,8 +48,8 @@ Rows generator_rows(const Polyhedron *P);
 
 // Builders on a private copy of the rows (the kernel uses its argument as
 // working storage).
-PolyhedronPtr from_constraints(const Rows &rows, unsigned width, unsigned workspace = 0);
-PolyhedronPtr from_generators(const Rows &rows, unsigned width, unsigned workspace = 0);
+DomainOwner from_constraints(const Rows &rows, unsigned width, unsigned workspace = 0);
+DomainOwner from_generators(const Rows &rows, unsigned width, unsigned workspace = 0);
 
 // Polyhedron_Print with "%4ld ".
 std::string polyhedron_text(Polyhedron *D);

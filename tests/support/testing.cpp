@@ -6,8 +6,8 @@
 
 namespace testing_support {
 
-MatrixPtr make_matrix(const Rows &rows, unsigned columns) {
-  MatrixPtr m(Matrix_Alloc((unsigned)rows.size(), columns));
+MatrixOwner make_matrix(const Rows &rows, unsigned columns) {
+  MatrixOwner m(Matrix_Alloc((unsigned)rows.size(), columns));
   if (!m) return m;
   for (size_t i = 0; i < rows.size() && columns > 0; i++)
     for (unsigned j = 0; j < columns && j < rows[i].size(); j++) m->p[i][j] = rows[i][j];

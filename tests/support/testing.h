@@ -12,18 +12,14 @@
 
 namespace testing_support {
 
+// The library's owners (MatrixOwner, DomainOwner, ...).
+using namespace hedrona;
+
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
 
-struct MatrixDeleter {
-  void operator()(Matrix *m) const {
-    if (m) Matrix_Free(m);
-  }
-};
-using MatrixPtr = std::unique_ptr<Matrix, MatrixDeleter>;
-
 // A new matrix holding rows (all of the given width).
-MatrixPtr make_matrix(const Rows &rows, unsigned columns);
+MatrixOwner make_matrix(const Rows &rows, unsigned columns);
 Rows matrix_rows(const Matrix *m);
 
 // Runs fn with standard error sent to a file and returns what it wrote.
