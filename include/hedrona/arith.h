@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "hedrona/api.h"
+
 typedef long Value;
 static_assert(sizeof(Value) == 8 && sizeof(long) == 8, "Value must be the 64-bit type printed by %ld");
 

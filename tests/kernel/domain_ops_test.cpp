@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hedrona/domain.h"
-#include "domain_points.h"
+#include "points.h"
 
 using namespace testing_support;
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "hedrona/domain.h"
-#include "domain_points.h"
+#include "points.h"
 
 using namespace testing_support;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "domain_points.h"
+#include "points.h"
 #include "hedrona/domain.h"
 #include "kernel/topo_levels.h"
 #include "polyhedron_check.h"

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "hedrona/polyhedron.h"
+#include "points.h"
 #include "polyhedron_check.h"
 #include "testing.h"
 

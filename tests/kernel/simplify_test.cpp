@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "domain_points.h"
+#include "points.h"
 #include "hedrona/domain.h"
 #include "polyhedron_check.h"
 #include "testing.h"

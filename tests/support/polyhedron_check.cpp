@@ -215,28 +215,6 @@ __int128 scalar_product(const Value *constraint, const Value *generator, unsigne
   return ::testing::AssertionSuccess();
 }
 
-long count_integer_points(const Rows &constraints, unsigned width, int box) {
-  const unsigned n = width - 2;
-  std::vector<Value> x(n, -box);
-  long count = 0;
-  for (;;) {
-    bool inside = true;
-    for (const Row &c : constraints) {
-      Int s = c[n + 1];
-      for (unsigned j = 0; j < n; j++) s += (Int)c[j + 1] * x[j];
-      if (c[0] == 0 ? s != 0 : s < 0) {
-        inside = false;
-        break;
-      }
-    }
-    count += inside;
-    unsigned j = 0;
-    while (j < n && x[j] == box) x[j++] = -box;
-    if (j == n) return count;
-    x[j]++;
-  }
-}
-
 Rows constraint_rows(const Polyhedron *P) {
   Rows rows;
   for (unsigned i = 0; i < P->NbConstraints; i++)

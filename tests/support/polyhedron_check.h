@@ -39,9 +39,6 @@ enum PrimitiveRows : unsigned {
 // 128 bits.
 __int128 scalar_product(const Value *constraint, const Value *generator, unsigned width);
 
-// Integer points of [-box, box]^n satisfying every constraint row.
-long count_integer_points(const Rows &constraints, unsigned width, int box);
-
 // The constraint rows of P (counts as the kernel reports them).
 Rows constraint_rows(const Polyhedron *P);
 Rows generator_rows(const Polyhedron *P);

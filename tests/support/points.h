@@ -1,7 +1,8 @@
-// Point membership, point enumeration and random polyhedra for the property
-// tests of the domain operations.
-#ifndef HEDRONA_TESTS_KERNEL_DOMAIN_POINTS_H
-#define HEDRONA_TESTS_KERNEL_DOMAIN_POINTS_H
+// The brute-force oracle of every test that counts or builds sets: point
+// membership, point enumeration in a box, integer point counts (plain and
+// parametric), and random polyhedra.
+#ifndef HEDRONA_TESTS_SUPPORT_POINTS_H
+#define HEDRONA_TESTS_SUPPORT_POINTS_H
 
 #include <functional>
 #include <random>
@@ -14,16 +15,12 @@ namespace testing_support {
 
 using Point = std::vector<Value>;
 
-// True when the rational point x / den satisfies every constraint of P.
+// True when the rational point x / den satisfies every constraint row (rows
+// of width x.size() + 2), in exact 128-bit arithmetic.
+bool rows_hold(const Value *const *rows, unsigned count, const Point &x, Value den = 1);
+bool rows_hold(const Rows &rows, const Point &x, Value den = 1);
 inline bool holds(const Polyhedron *P, const Point &x, Value den = 1) {
-  const unsigned n = P->Dimension;
-  for (unsigned i = 0; i < P->NbConstraints; i++) {
-    const Value *c = P->Constraints[i];
-    __int128 s = (__int128)c[n + 1] * den;
-    for (unsigned j = 0; j < n; j++) s += (__int128)c[j + 1] * x[j];
-    if (c[0] == 0 ? s != 0 : s < 0) return false;
-  }
-  return true;
+  return rows_hold(P->Constraints, P->NbConstraints, x, den);
 }
 
 // True when some member of D holds x / den.
@@ -33,17 +30,22 @@ inline bool domain_holds(const Polyhedron *D, const Point &x, Value den = 1) {
   return false;
 }
 
-// Calls fn on every integer point of [-box, box]^n in lexicographic order.
-inline void for_each_point(unsigned n, int box, const std::function<void(const Point &)> &fn) {
-  Point x(n, -box);
-  for (;;) {
-    fn(x);
-    int j = (int)n - 1;
-    while (j >= 0 && x[j] == box) x[j--] = -box;
-    if (j < 0) return;
-    x[j]++;
-  }
-}
+// Calls fn on every integer point of [-box, box]^n in lexicographic order
+// (once, with the empty point, when n is 0).
+void for_each_point(unsigned n, int box, const std::function<void(const Point &)> &fn);
+
+// Integer points of [-box, box]^n satisfying every constraint row (width
+// n + 2).
+long count_integer_points(const Rows &constraints, unsigned width, int box);
+
+// Parametric counts: rows over n variables then params.size() parameters
+// (width n + params.size() + 2). The integer points x of [-box, box]^n such
+// that (x, params) satisfies every row. The box must hold the polytope at
+// these parameters: the count does not detect unboundedness.
+long count_parametric_points(const Rows &constraints, unsigned n, const Point &params, int box);
+long count_parametric_points(const Polyhedron *P, unsigned n, const Point &params, int box);
+// The same for a domain (a point counts once even if several members hold it).
+long count_parametric_domain_points(const Polyhedron *D, unsigned n, const Point &params, int box);
 
 inline int member_count(const Polyhedron *D) {
   int k = 0;
