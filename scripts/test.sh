@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice, in an
 # optimised build and in an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, and fuzzes the domain test program's input for about a minute.
+# build, and fuzzes the input of every program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,16 +12,22 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j"$jobs"
 (cd build/release && ctest --output-on-failure -j"$jobs")
 
-# The fuzz target, seeded with the golden inputs, in a clang sanitizer build:
-# any crash, leak, sanitizer report or hang fails the run.
+# Each program's fuzz target, seeded with its golden inputs, in a clang
+# sanitizer build: any crash, leak, sanitizer report or hang fails the run.
+fuzz_seconds=${HEDRONA_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHEDRONA_SANITIZE=ON -DHEDRONA_FUZZ=ON -DHEDRONA_TESTS=OFF
-cmake --build build/fuzz -j"$jobs" --target domain_test_fuzzer
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp tests/programs/domain_test/*.in "$corpus"/
-(cd build/fuzz && ./domain_test_fuzzer "$corpus" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-  -max_len=2048 -close_fd_mask=2 -print_final_stats=1 2>&1 | tail -n 12)
+for target in tests/fuzz/*_fuzzer.cpp; do
+  program=$(basename "$target" _fuzzer.cpp)
+  cmake --build build/fuzz -j"$jobs" --target "${program}_fuzzer"
+  rm -rf "${corpus:?}"/*
+  cp tests/programs/"$program"/*.in "$corpus"/
+  echo "fuzzing $program for $fuzz_seconds s"
+  (cd build/fuzz && ./"${program}_fuzzer" "$corpus" -max_total_time="$fuzz_seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=2048 -close_fd_mask=2 -print_final_stats=1 2>&1 | tail -n 12)
+done
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DHEDRONA_SANITIZE=ON
 cmake --build build/asan -j"$jobs"

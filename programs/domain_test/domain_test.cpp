@@ -1,34 +1,15 @@
 #include "domain_test.h"
 
-#include <climits>
 #include <memory>
 
 #include "hedrona/domain.h"
 #include "hedrona/lattice.h"
+#include "program_input.h"
 
 namespace {
 
 using namespace hedrona;
-
-// Lines are read 127 characters at a time; a longer line comes in pieces.
-const int kLineBuffer = 128;
-
-// Parses "<letter> %d": the letter first, then an int after optional white
-// space, as the formatted-input conversion does (clamped to the int range).
-bool parse_header(const char *line, char letter, int *number) {
-  if (line[0] != letter) return false;
-  const char *c = line + 1;
-  while (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\v' || *c == '\f' || *c == '\r') c++;
-  bool negative = false;
-  if (*c == '+' || *c == '-') negative = *c++ == '-';
-  if (*c < '0' || *c > '9') return false;
-  long long v = 0;
-  for (; *c >= '0' && *c <= '9'; c++)
-    if (v <= INT_MAX) v = v * 10 + (*c - '0');
-  if (negative) v = -v;
-  *number = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-  return true;
-}
+using namespace program_input;
 
 struct Operand {
   DomainOwner domain;
@@ -38,28 +19,20 @@ struct Operand {
 enum class Read { ok, ended };
 
 Read read_operand(FILE *in, Operand &op, const char *which) {
-  char line[kLineBuffer];
-  int n = 0, k = 0;
-  bool domain = false;
-  for (;;) {
-    if (!fgets(line, sizeof line, in)) {
-      fprintf(stderr, "domain_test: end of input before the header of the %s operand\n", which);
-      return Read::ended;
-    }
-    if (line[0] == '#') continue;
-    if (parse_header(line, 'D', &n)) {
-      domain = true;
-      break;
-    }
-    if (parse_header(line, 'M', &k)) break;
+  int n = 0;
+  const char header = read_header(in, "DM", &n);
+  if (!header) {
+    fprintf(stderr, "domain_test: end of input before the header of the %s operand\n", which);
+    return Read::ended;
   }
+  const bool domain = header == 'D';
   if (domain) {
     Polyhedron *last = nullptr;
     for (int i = 0; i < n; i++) {
-      MatrixOwner m(Matrix_Read_File(in));
+      MatrixOwner m = read_matrix(in);
       if (!m) {
-        fprintf(stderr, "domain_test: %s while reading matrix %d of the %s operand\n",
-                feof(in) ? "end of input" : "unreadable matrix", i + 1, which);
+        fprintf(stderr, "domain_test: %s while reading matrix %d of the %s operand\n", matrix_failure(in), i + 1,
+                which);
         return Read::ended;
       }
       // The members of a domain share one dimension.
@@ -76,11 +49,10 @@ Read read_operand(FILE *in, Operand &op, const char *which) {
         op.domain.reset(p);
       last = p;
     }
-  } else if (k != 0) {
-    op.matrix.reset(Matrix_Read_File(in));
+  } else if (n != 0) {
+    op.matrix = read_matrix(in);
     if (!op.matrix) {
-      fprintf(stderr, "domain_test: %s while reading the matrix of the %s operand\n",
-              feof(in) ? "end of input" : "unreadable matrix", which);
+      fprintf(stderr, "domain_test: %s while reading the matrix of the %s operand\n", matrix_failure(in), which);
       return Read::ended;
     }
   }
@@ -88,11 +60,7 @@ Read read_operand(FILE *in, Operand &op, const char *which) {
 }
 
 Read read_operation(FILE *in, int *f) {
-  char line[kLineBuffer];
-  while (fgets(line, sizeof line, in)) {
-    if (line[0] == '#') continue;
-    if (parse_header(line, 'F', f)) return Read::ok;
-  }
+  if (read_header(in, "F", f)) return Read::ok;
   fprintf(stderr, "domain_test: end of input before the operation line\n");
   return Read::ended;
 }
