@@ -8,13 +8,13 @@
 #include "constraints_only.h"
 #include "holders.h"
 #include "arith/report.h"
+#include "arith/assertion.h"
 #include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
 namespace {
 
-bool wants_constraints_only(unsigned workspace) { return (workspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY; }
 
 void clear_sat_rows(SatMatrix *Sat, unsigned rows) {
   if (rows > 0 && Sat->p_init) memset(Sat->p_init, 0, (size_t)rows * Sat->NbColumns * sizeof(unsigned));
@@ -37,7 +37,7 @@ Polyhedron *Constraints2Polyhedron(Matrix *Constraints, unsigned RayWorkspace) {
     return nullptr;
   }
   if (Constraints->NbRows == 0) return Universe_Polyhedron(D - 2);
-  if (wants_constraints_only(RayWorkspace))
+  if (constraints_only(RayWorkspace))
     return constraints_only_polyhedron(Constraints, (RayWorkspace & OPT_INTEGER) == OPT_INTEGER);
 
   const unsigned R = RayWorkspace > D - 1 ? RayWorkspace : D - 1;
@@ -50,7 +50,7 @@ Polyhedron *Constraints2Polyhedron(Matrix *Constraints, unsigned RayWorkspace) {
   for (unsigned i = 0; i + 1 < D; i++) Ray->p[i][i + 1] = 1;
   Ray->p[D - 2][0] = 1;
   Ray->NbRows = D - 1;
-  SatMatrixOwner Sat(SMAlloc((int)R, (int)((Constraints->NbRows - 1) / 32 + 1)));
+  SatMatrixOwner Sat(SMAlloc((int)R, (int)sat_words(Constraints->NbRows)));
   if (!Sat) return nullptr;
   clear_sat_rows(Sat.get(), D - 1);
   Sat->NbRows = (int)(D - 1);
@@ -72,7 +72,7 @@ Polyhedron *Rays2Polyhedron(Matrix *Rays, unsigned RayWorkspace) {
     return nullptr;
   }
   if (Rays->NbRows == 0) return Empty_Polyhedron(D - 2);
-  unsigned R = wants_constraints_only(RayWorkspace) ? 0 : RayWorkspace;
+  unsigned R = constraints_only(RayWorkspace) ? 0 : RayWorkspace;
   if (R < D - 1) R = D - 1;
   MatrixOwner Mat(Matrix_Alloc(R, D));
   if (!Mat) {
@@ -82,7 +82,7 @@ Polyhedron *Rays2Polyhedron(Matrix *Rays, unsigned RayWorkspace) {
   // The dual of the whole space: a line along every homogeneous coordinate.
   for (unsigned i = 0; i + 1 < D; i++) Mat->p[i][i + 1] = 1;
   Mat->NbRows = D - 1;
-  SatMatrixOwner Sat(SMAlloc((int)R, (int)((Rays->NbRows - 1) / 32 + 1)));
+  SatMatrixOwner Sat(SMAlloc((int)R, (int)sat_words(Rays->NbRows)));
   if (!Sat) return nullptr;
   clear_sat_rows(Sat.get(), D - 1);
   Sat->NbRows = (int)(D - 1);
@@ -117,14 +117,10 @@ Matrix *Polyhedron2Rays(Polyhedron *P) {
 }
 
 void Polyhedron_Compute_Dual(Polyhedron *P) {
-  if ((P->flags & 0x1Au) != POLY_TRACKING) return;
-  // Neither side valid cannot be produced by the library; stop as a failed
-  // assertion does, in every build type.
-  if (!(P->flags & POLY_CONSTRAINTS_VALID)) {
-    fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", __FILE__, __LINE__, __func__,
-            "P->flags & POLY_CONSTRAINTS_VALID");
-    abort();
-  }
+  if ((P->flags & (POLY_NEED_FACETS | POLY_NEED_VERTICES)) != POLY_TRACKING) return;
+  // Neither side valid cannot be produced by the library's operations.
+  HEDRONA_ASSERT(P->flags & POLY_CONSTRAINTS_VALID, "P->flags & POLY_CONSTRAINTS_VALID",
+                 "void Polyhedron_Compute_Dual(Polyhedron *)");
   // The builder uses its matrix as working storage; a copy keeps P intact
   // when the completion fails.
   MatrixOwner M(copy_rows(P->Constraints, P->NbConstraints, P->Dimension + 2));

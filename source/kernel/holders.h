@@ -39,6 +39,13 @@ inline unsigned popcount32(unsigned x) { return (unsigned)__builtin_popcount(x);
 #define HEDRONA_POPCOUNT_CLONES
 #endif
 
+// Words of a saturation row (or any bit row) for m bits. No bits still get one
+// word: the unsigned (m - 1) / 32 + 1 would ask for 2^27 of them.
+inline unsigned sat_words(size_t m) { return m == 0 ? 1 : (unsigned)((m - 1) / 32 + 1); }
+
+// Both bits of the constraints-only option are present.
+inline bool constraints_only(unsigned workspace) { return (workspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY; }
+
 // Bit of row j in the saturation layout.
 inline unsigned sat_bit(unsigned j) { return 0x80000000u >> (j % 32); }
 inline unsigned sat_word(unsigned j) { return j / 32; }

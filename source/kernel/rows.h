@@ -4,6 +4,7 @@
 #define HEDRONA_KERNEL_ROWS_H
 
 #include "hedrona/polyhedron.h"
+#include "holders.h"
 
 namespace hedrona_kernel {
 
@@ -11,9 +12,6 @@ namespace hedrona_kernel {
 // empty system may be null itself).
 inline Value *first_row(Value **rows, unsigned n) { return n > 0 ? rows[0] : nullptr; }
 inline Value *first_row(Matrix *M) { return M->NbRows > 0 ? M->p[0] : nullptr; }
-
-// Both bits of the constraints-only option are present.
-inline bool constraints_only(unsigned workspace) { return (workspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY; }
 
 // A matrix of n1 + n2 rows of width Values: the n1 rows at first1 followed by
 // the n2 rows at first2 (each a contiguous block, as in a polyhedron). Null

@@ -10,14 +10,6 @@
 
 using namespace hedrona_kernel;
 
-namespace {
-
-// Words per row for m constraints. A matrix without rows still gets one word
-// (the unsigned (m - 1) / 32 + 1 would ask for 2^27 of them).
-int words_for(unsigned m) { return m == 0 ? 1 : (int)((m - 1) / 32 + 1); }
-
-}  // namespace
-
 SatMatrix *SMAlloc(int rows, int columns) {
   SatMatrix *S = (SatMatrix *)malloc(sizeof(SatMatrix));
   if (!S) {
@@ -52,7 +44,7 @@ void SatMatrix_Free(SatMatrix *S) {
 }
 
 void SatMatrix_Extend(SatMatrix *S, const Matrix *Mat, int rows) {
-  int width = words_for(Mat->NbRows);
+  int width = (int)sat_words(Mat->NbRows);
   size_t words = (size_t)rows * (size_t)width;
   unsigned **p = (unsigned **)realloc(S->p, (size_t)(rows > 0 ? rows : 1) * sizeof(unsigned *));
   if (!p) {
@@ -73,7 +65,7 @@ void SatMatrix_Extend(SatMatrix *S, const Matrix *Mat, int rows) {
 }
 
 SatMatrix *SatMatrix_Transpose(const Matrix *Mat, const Matrix *Ray, const SatMatrix *Sat) {
-  int width = Mat->NbRows == 0 ? 0 : words_for(Mat->NbRows);
+  int width = Mat->NbRows == 0 ? 0 : (int)sat_words(Mat->NbRows);
   SatMatrix *T = SMAlloc((int)Ray->NbRows, width);
   if (!T || width == 0 || Ray->NbRows == 0) return T;
   memset(T->p_init, 0, (size_t)Ray->NbRows * width * sizeof(unsigned));
@@ -89,7 +81,7 @@ SatMatrix *SatMatrix_Transpose(const Matrix *Mat, const Matrix *Ray, const SatMa
 SatMatrix *BuildSat(Matrix *Mat, Matrix *Ray, unsigned NbConstraints, unsigned capacity) {
   SatMatrixOwner S;
   PROTECT(all_exceptions_mask) {
-    int width = words_for(Mat->NbRows);
+    int width = (int)sat_words(Mat->NbRows);
     // A capacity below the generator count would leave rows without storage.
     unsigned rows = capacity > Ray->NbRows ? capacity : Ray->NbRows;
     S.reset(SMAlloc((int)rows, width));

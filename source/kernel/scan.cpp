@@ -3,13 +3,11 @@
 #include "domain_list.h"
 #include "holders.h"
 #include "arith/report.h"
+#include "arith/assertion.h"
 #include "arith/protect.h"
 
 using namespace hedrona_kernel;
 
-// The platform's assertion report, reached in every build (NDEBUG included).
-extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line, const char *function) noexcept
-    __attribute__((__noreturn__));
 
 Polyhedron *align_context(Polyhedron *C, int n) {
   Polyhedron *result = nullptr;
@@ -33,8 +31,8 @@ Polyhedron *align_context(Polyhedron *C, int n) {
         errormsg1("align_context", "diffdim", "context not of uniform dimension");
         return nullptr;
       }
-      const bool constraints = (p->flags & 0x11u) != POLY_TRACKING;
-      const bool generators = (p->flags & 0x14u) != POLY_TRACKING;
+      const bool constraints = (p->flags & POLY_NEED_CONSTRAINTS) != POLY_TRACKING;
+      const bool generators = (p->flags & POLY_NEED_GENERATORS) != POLY_TRACKING;
       // An empty context member has no generator; new lines alone would
       // describe a non-empty set, so it stays without generators.
       const unsigned NbC = constraints ? p->NbConstraints : 0;
@@ -69,8 +67,7 @@ Polyhedron *Polyhedron_Scan(Polyhedron *D, Polyhedron *C, unsigned RayWorkspace)
   const unsigned n = D->Dimension, m = C->Dimension;
   if (n == m) return nullptr;
   // The scan of a union is not defined.
-  if (D->next)
-    __assert_fail("!D->next", __FILE__, __LINE__, "Polyhedron *Polyhedron_Scan(Polyhedron *, Polyhedron *, unsigned int)");
+  HEDRONA_ASSERT(!D->next, "!D->next", "Polyhedron *Polyhedron_Scan(Polyhedron *, Polyhedron *, unsigned int)");
   Polyhedron_Complete(D, POLY_NEED_FACETS);
   Polyhedron_Complete(D, POLY_NEED_VERTICES);
   Polyhedron_Complete(C, POLY_NEED_FACETS);

@@ -23,8 +23,7 @@ unsigned largest_constraint_count(Polyhedron *D) {
 
 // Words of a filter for P's rows followed by those of any context member.
 size_t filter_words(const Polyhedron *P, unsigned context_rows) {
-  const size_t bits = (size_t)P->NbConstraints + context_rows;
-  return bits == 0 ? 1 : (bits - 1) / 32 + 1;
+  return sat_words((size_t)P->NbConstraints + context_rows);
 }
 
 MallocOwner<unsigned[]> cleared_filter(size_t words) {
@@ -137,7 +136,7 @@ class SelectionRound {
     const unsigned m = P_->NbConstraints, g = X_->NbRays;
     ray_count_ = take_block<Value>(g);
     con_count_ = take_block<Value>(m);
-    words_ = m == 0 ? 1 : (m - 1) / 32 + 1;
+    words_ = sat_words(m);
     S_.reset(SMAlloc(g > 0 ? g : 1, words_));
     if (!ray_count_ || !con_count_ || !S_) return false;
     for (unsigned k = 0; k < g; k++) ray_count_[k] = 0;
