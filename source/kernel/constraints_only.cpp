@@ -3,6 +3,7 @@
 // equalities, until nothing changes. No redundancy beyond duplicates is
 // removed; Polyhedron_Compute_Dual completes such a polyhedron later.
 #include "constraints_only.h"
+#include "invariants.h"
 
 namespace hedrona_kernel {
 
@@ -136,6 +137,7 @@ Polyhedron *constraints_only_polyhedron(Matrix *M, bool integer) {
     P->NbRays = 0;
     P->Rays = nullptr;
     P->flags |= POLY_CONSTRAINTS_ONLY;
+    HEDRONA_CHECK_RESULT(P);
     return P;
   }
 }

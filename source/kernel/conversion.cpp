@@ -10,6 +10,7 @@
 #include "arith/report.h"
 #include "arith/assertion.h"
 #include "arith/protect.h"
+#include "invariants.h"
 
 using namespace hedrona_kernel;
 
@@ -62,6 +63,7 @@ Polyhedron *Constraints2Polyhedron(Matrix *Constraints, unsigned RayWorkspace) {
   }
   ON_UNWIND { RETHROW(); }
   END_PROTECT
+  HEDRONA_CHECK_RESULT(P);
   return P;
 }
 
@@ -87,6 +89,9 @@ Polyhedron *Rays2Polyhedron(Matrix *Rays, unsigned RayWorkspace) {
   clear_sat_rows(Sat.get(), D - 1);
   Sat->NbRows = (int)(D - 1);
 
+#ifndef NDEBUG
+  const bool checkable = hedrona_internal::well_formed_generator_rows(Rays);
+#endif
   Polyhedron *P = nullptr;
   PROTECT(all_exceptions_mask) {
     if (Chernikova(Rays, Mat.get(), Sat.get(), D - 1, R, 0, 1)) {
@@ -97,6 +102,9 @@ Polyhedron *Rays2Polyhedron(Matrix *Rays, unsigned RayWorkspace) {
   }
   ON_UNWIND { RETHROW(); }
   END_PROTECT
+#ifndef NDEBUG
+  if (checkable) HEDRONA_CHECK_RESULT(P);
+#endif
   return P;
 }
 

@@ -6,6 +6,7 @@
 #include "holders.h"
 #include "arith/report.h"
 #include "arith/protect.h"
+#include "invariants.h"
 
 using namespace hedrona_kernel;
 
@@ -127,6 +128,9 @@ Polyhedron *Polyhedron_Image(Polyhedron *P, Matrix *F, unsigned RayWorkspace) {
           return nullptr;  // the guard releases Q
         }
         guard.release();
+        // An empty P maps to independent equalities that are not the
+        // canonical empty form, which only the builders produce.
+        if (Q->NbRays > 0) HEDRONA_CHECK_RESULT(Q);
         return Q;
       }
     }

@@ -6,6 +6,7 @@
 #include "hedrona/domain.h"
 #include "arith/report.h"
 #include "arith/protect.h"
+#include "invariants.h"
 
 using namespace hedrona_kernel;
 
@@ -29,12 +30,18 @@ Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, un
   if (!sat) return nullptr;
   if (!Chernikova(Mat, Ray, sat.get(), NL, capacity, first, dual)) return nullptr;
   Pol_status = 0;
-  if (!dual) return Remove_Redundants(Mat, Ray, sat.get(), nullptr);
-  // The dual run leaves constraints in Ray and generators in Mat.
-  SatMatrixOwner sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
-  sat.reset();
-  if (!sat2) return nullptr;
-  return Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
+  Polyhedron *Q = nullptr;
+  if (!dual) {
+    Q = Remove_Redundants(Mat, Ray, sat.get(), nullptr);
+  } else {
+    // The dual run leaves constraints in Ray and generators in Mat.
+    SatMatrixOwner sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
+    sat.reset();
+    if (!sat2) return nullptr;
+    Q = Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
+  }
+  HEDRONA_CHECK_RESULT(Q);
+  return Q;
 }
 
 }  // namespace

@@ -9,18 +9,16 @@
 #include <string>
 
 #include "hedrona/polyhedron.h"
+#include "kernel/invariants.h"
 #include "testing.h"
 
 namespace testing_support {
 
-// Which systems must consist of primitive rows (gcd of columns 1..n+1 is 1).
-// Rows that no elimination touches keep their input form, so only the side
-// that the kernel computes is primitive in general.
-enum PrimitiveRows : unsigned {
-  kNoPrimitiveRows = 0,
-  kPrimitiveConstraints = 1,
-  kPrimitiveGenerators = 2,
-};
+// The library's checker decides; these wrap it for GoogleTest.
+using hedrona_internal::PrimitiveRows;
+using hedrona_internal::kNoPrimitiveRows;
+using hedrona_internal::kPrimitiveConstraints;
+using hedrona_internal::kPrimitiveGenerators;
 
 // Success when P is a well-formed polyhedron: flags 0x1F (both systems) or
 // 0x11 (constraints only); kinds and counts of equalities and lines coherent,

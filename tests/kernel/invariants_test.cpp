@@ -1,0 +1,71 @@
+// The library's invariant checker: it accepts what the builders return and
+// names what is wrong with a broken polyhedron; debug builds stop on one.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "kernel/invariants.h"
+#include "polyhedron_check.h"
+
+using namespace testing_support;
+using hedrona_internal::polyhedron_fault;
+
+namespace {
+
+// [0, 2] in one dimension, built by the kernel: x >= 0, -x + 2 >= 0, 1 >= 0
+// and the vertices 0 and 2.
+DomainOwner segment() { return from_constraints({{1, 1, 0}, {1, -1, 2}}, 3); }
+
+TEST(Invariants, NamesWhatIsBroken) {
+  struct Case {
+    const char *name;
+    std::function<void(Polyhedron *)> damage;
+    const char *fault;
+  } cases[] = {
+      {"unchanged", [](Polyhedron *) {}, ""},
+      {"flags", [](Polyhedron *P) { P->flags = 0x04; }, "flags 4"},
+      {"kind", [](Polyhedron *P) { P->Constraints[0][0] = 0; }, "constraint 0 has kind 0"},
+      {"violated", [](Polyhedron *P) { P->Constraints[1][2] = 1; }, "violates constraint"},
+      {"generator kind", [](Polyhedron *P) { P->Rays[0][0] = 0; }, "malformed"},
+      {"no vertex", [](Polyhedron *P) { P->Rays[0][2] = P->Rays[1][2] = 0; }, "no vertex"},
+      {"not a facet", [](Polyhedron *P) { P->Constraints[1][2] = 3; }, "saturated by 0 of 2 generators"},
+  };
+  for (const Case &c : cases) {
+    DomainOwner P = segment();
+    ASSERT_TRUE(P);
+    c.damage(P.get());
+    const std::string fault = polyhedron_fault(P.get());
+    if (*c.fault == 0)
+      EXPECT_EQ(fault, "") << c.name;
+    else
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
+  }
+}
+
+TEST(Invariants, EmptyFormAndConstraintsOnly) {
+  DomainOwner E(Empty_Polyhedron(2));
+  EXPECT_EQ(polyhedron_fault(E.get()), "");
+  E->Constraints[0][1] = 2;
+  EXPECT_NE(polyhedron_fault(E.get()).find("canonical empty form"), std::string::npos);
+
+  MatrixOwner M = make_matrix({{0, 1, 1, -1}, {1, 1, 0, 0}}, 4);
+  DomainOwner C(Constraints2Polyhedron(M.get(), OPT_CONSTRAINTS_ONLY));
+  ASSERT_TRUE(C);
+  ASSERT_EQ(C->NbConstraints, 2u);
+  EXPECT_EQ(polyhedron_fault(C.get()), "");
+  C->NbEquations = 2;
+  C->Constraints[1][0] = 0;
+  Vector_Copy(C->Constraints[0], C->Constraints[1], 4);
+  EXPECT_NE(polyhedron_fault(C.get()).find("dependent equalities"), std::string::npos);
+}
+
+#ifndef NDEBUG
+TEST(InvariantsDeathTest, DebugBuildsStopOnAnIllFormedResult) {
+  DomainOwner P = segment();
+  P->Constraints[1][2] = 1;
+  EXPECT_DEATH(HEDRONA_CHECK_RESULT(P.get()), "ill-formed polyhedron: generator .* violates constraint");
+}
+#endif
+
+}  // namespace
