@@ -2,15 +2,12 @@
 // its inverse.
 #include <memory>
 
+#include "hedrona/lattice.h"
 #include "hedrona/matrix.h"
+#include "arith/hermite_check.h"
 #include "arith/report.h"
 
 namespace {
-
-struct MatrixRelease {
-  void operator()(Matrix *m) const { Matrix_Free(m); }
-};
-using OwnedMatrix = std::unique_ptr<Matrix, MatrixRelease>;
 
 // floor(a / p) for p > 0.
 Value floor_div(Value a, Value p) {
@@ -66,29 +63,6 @@ unsigned pivot_row(const Matrix *H, unsigned i, unsigned j) {
   return best;
 }
 
-Matrix *copy_matrix(const Matrix *A) {
-  Matrix *c = Matrix_Alloc(A->NbRows, A->NbColumns);
-  // A matrix without columns has no rows to copy (its row pointers are null).
-  if (c && A->NbColumns > 0)
-    for (unsigned i = 0; i < A->NbRows; i++) Vector_Copy(A->p[i], c->p[i], A->NbColumns);
-  return c;
-}
-
-Matrix *transposed(const Matrix *A) {
-  Matrix *t = Matrix_Alloc(A->NbColumns, A->NbRows);
-  if (t)
-    for (unsigned i = 0; i < A->NbRows; i++)
-      for (unsigned j = 0; j < A->NbColumns; j++) t->p[j][i] = A->p[i][j];
-  return t;
-}
-
-Matrix *identity(unsigned n) {
-  Matrix *m = Matrix_Alloc(n, n);
-  if (m)
-    for (unsigned i = 0; i < n; i++) m->p[i][i] = 1;
-  return m;
-}
-
 void transpose_square(Matrix *m) {
   for (unsigned i = 0; i < m->NbRows; i++)
     for (unsigned j = i + 1; j < m->NbColumns; j++) {
@@ -140,11 +114,12 @@ void DomRightHermite(const Matrix *A, Matrix **H, Matrix **U, Matrix **Q) {
   if (U) *U = nullptr;
   if (Q) *Q = nullptr;
   const unsigned n = A->NbRows;
-  if (!(*H = copy_matrix(A)) || (U && !(*U = identity(n))) || (Q && !(*Q = identity(n)))) {
+  if (!(*H = Matrix_Duplicate(A)) || (U && !(*U = Matrix_NewIdentity(n))) || (Q && !(*Q = Matrix_NewIdentity(n)))) {
     out_of_memory("DomRightHermite");
     return;
   }
   hermite(*H, U ? *U : nullptr, Q ? *Q : nullptr);
+  HEDRONA_CHECK_ROW_HERMITE(A, *H, U ? *U : nullptr);
   if (Q) transpose_square(*Q);
 }
 
@@ -153,15 +128,16 @@ void DomLeftHermite(const Matrix *A, Matrix **H, Matrix **Q, Matrix **U) {
   if (U) *U = nullptr;
   if (Q) *Q = nullptr;
   const unsigned m = A->NbColumns;
-  OwnedMatrix T(transposed(A));
-  if (!T || (U && !(*U = identity(m))) || (Q && !(*Q = identity(m)))) {
+  hedrona::MatrixOwner T(Matrix_Transposed(A));
+  if (!T || (U && !(*U = Matrix_NewIdentity(m))) || (Q && !(*Q = Matrix_NewIdentity(m)))) {
     out_of_memory("DomLeftHermite");
     return;
   }
   hermite(T.get(), U ? *U : nullptr, Q ? *Q : nullptr);
-  if (!(*H = transposed(T.get()))) {
+  if (!(*H = Matrix_Transposed(T.get()))) {
     out_of_memory("DomLeftHermite");
     return;
   }
   if (U) transpose_square(*U);
+  HEDRONA_CHECK_COLUMN_HERMITE(A, *H, U ? *U : nullptr);
 }

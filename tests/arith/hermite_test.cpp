@@ -8,12 +8,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "arith/hermite_check.h"
 #include "testing.h"
 
 using testing_support::capture_stderr;
 using testing_support::make_matrix;
 using testing_support::matrix_rows;
 using testing_support::MatrixOwner;
+using hedrona_internal::column_hermite_fault;
+using hedrona_internal::row_hermite_fault;
 using testing_support::Row;
 using testing_support::Rows;
 
@@ -65,30 +68,6 @@ Wide determinant(const Matrix *m) {
     prev = a[k][k];
   }
   return sign * a[n - 1][n - 1];
-}
-
-// Row Hermite form: pivots (first non-zero of each row) move strictly right,
-// zero rows only at the bottom, pivots positive, entries above a pivot in
-// [0, pivot).
-::testing::AssertionResult in_row_hermite_form(const Matrix *h) {
-  int last_pivot = -1;
-  bool zero_seen = false;
-  for (unsigned i = 0; i < h->NbRows; i++) {
-    int c = First_Non_Zero(h->p[i], (int)h->NbColumns);
-    if (c < 0) {
-      zero_seen = true;
-      continue;
-    }
-    if (zero_seen) return ::testing::AssertionFailure() << "non-zero row " << i << " after a zero row";
-    if (c <= last_pivot) return ::testing::AssertionFailure() << "row " << i << " pivot not right of the previous one";
-    Value p = h->p[i][c];
-    if (p <= 0) return ::testing::AssertionFailure() << "row " << i << " pivot " << p;
-    for (unsigned k = 0; k < i; k++)
-      if (h->p[k][c] < 0 || h->p[k][c] >= p)
-        return ::testing::AssertionFailure() << "entry " << k << "," << c << " above pivot " << p;
-    last_pivot = c;
-  }
-  return ::testing::AssertionSuccess();
 }
 
 MatrixOwner transposed(const Matrix *m) {
@@ -228,12 +207,10 @@ TEST(DomRightHermite, RandomMatricesSatisfyTheDefiningIdentities) {
     const unsigned n = A->NbRows, m = A->NbColumns;
     SCOPED_TRACE(::testing::Message() << "iteration " << iter);
     Hermite r = right_hermite(A.get());
-    ASSERT_TRUE(in_row_hermite_form(r.H.get()));
-    EXPECT_EQ(product(r.U.get(), A.get()), widen(r.H.get()));         // H = U.A
+    // Echelon shape, reduced entries, H = U.A and U unimodular.
+    ASSERT_EQ(row_hermite_fault(A.get(), r.H.get(), r.U.get()), "");
     EXPECT_EQ(product(r.U.get(), r.Q.get()), identity_rows(n));       // Q = U^-1
     EXPECT_EQ(product(r.Q.get(), r.H.get()), widen(A.get()));         // A = Q.H
-    Wide det = determinant(r.U.get());
-    EXPECT_TRUE(det == 1 || det == -1);
     // The transform does not steer the form: H alone comes out the same.
     MatrixOwner H(Matrix_Alloc(n, m));
     for (unsigned i = 0; i < n; i++) Vector_Copy(A->p[i], H->p[i], m);
@@ -333,13 +310,10 @@ TEST(DomLeftHermite, RandomMatricesSatisfyTheDefiningIdentities) {
     Hermite r = left_hermite(A.get());
     ASSERT_EQ(r.H->NbRows, n);
     ASSERT_EQ(r.H->NbColumns, m);
-    // Column form: the transpose is in row form.
-    ASSERT_TRUE(in_row_hermite_form(transposed(r.H.get()).get()));
-    EXPECT_EQ(product(A.get(), r.U.get()), widen(r.H.get()));        // H = A.U
+    // Column form (the transpose is in row form), H = A.U, U unimodular.
+    ASSERT_EQ(column_hermite_fault(A.get(), r.H.get(), r.U.get()), "");
     EXPECT_EQ(product(r.U.get(), r.Q.get()), identity_rows(m));      // Q = U^-1
     EXPECT_EQ(product(r.H.get(), r.Q.get()), widen(A.get()));        // A = H.Q
-    Wide det = determinant(r.U.get());
-    EXPECT_TRUE(det == 1 || det == -1);
     // It is the row form of the transpose, transposed.
     Hermite t = right_hermite(transposed(A.get()).get());
     EXPECT_EQ(matrix_rows(r.H.get()), matrix_rows(transposed(t.H.get()).get()));
@@ -663,3 +637,33 @@ TEST(VectorProducts, HandCasesAndCheckedFirstProduct) {
   EXPECT_EQ(raised_from([&] { Matrix_Vector_Product(W.get(), p, r); }), "");
   EXPECT_EQ(r[0], VALUE_MIN + 2);
 }
+
+namespace {
+
+// The library's checker of Hermite forms names what is wrong.
+TEST(HermiteCheck, NamesWhatIsWrong) {
+  MatrixOwner A = make_matrix({{2, 4}, {6, 8}}, 2);
+  struct Case {
+    const char *name;
+    testing_support::Rows H, U;
+    const char *fault;
+  } cases[] = {
+      // The form is (2 0; 0 4) with U = (-2 1; 3 -1), det -1.
+      {"product", {{2, 0}, {0, 4}}, {{-2, 1}, {1, 0}}, "U.A differs from H"},
+      {"negative pivot", {{2, 4}, {0, -4}}, {{1, 0}, {-3, 1}}, "pivot of row 1 not positive"},
+      {"unreduced", {{2, 4}, {0, 4}}, {{1, 0}, {3, -1}}, "entry (0, 1) above a pivot not reduced"},
+      // (1 0; 6 -2).A = (2 4; 0 8) is in form, but det U = -2.
+      {"not unimodular", {{2, 4}, {0, 8}}, {{1, 0}, {6, -2}}, "U is not unimodular"},
+      {"echelon", {{0, 4}, {2, 0}}, {{1, 0}, {0, 1}}, "pivot of row 1 not right of the previous one"},
+      {"right", {{2, 0}, {0, 4}}, {{-2, 1}, {3, -1}}, ""},
+  };
+  for (const Case &c : cases) {
+    MatrixOwner H = make_matrix(c.H, 2), U = make_matrix(c.U, 2);
+    EXPECT_EQ(row_hermite_fault(A.get(), H.get(), U.get()), c.fault) << c.name;
+  }
+  // Only the shape without a transform; a zero row must come last.
+  MatrixOwner Z = make_matrix({{0, 0}, {1, 0}}, 2);
+  EXPECT_EQ(row_hermite_fault(Z.get(), Z.get(), nullptr), "non-zero row 1 after a zero row");
+}
+
+}  // namespace
