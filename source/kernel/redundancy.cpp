@@ -223,7 +223,7 @@ struct Minimizer {
   bool keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays);
 };
 
-// Step 3: saturation counts of the constraints (and, through them, of the
+// Saturation counts of the constraints (and, through them, of the
 // generators). Rows with no coefficient are dropped by exchange with the last
 // row, which reorders the rows after them.
 Outcome Minimizer::count_constraint_saturations() {
@@ -254,7 +254,7 @@ Outcome Minimizer::count_constraint_saturations() {
   return Outcome::Done;
 }
 
-// Step 4: a ray or a line also saturates the positivity constraint, which
+// Saturation counts of the generators: a ray or a line also saturates the positivity constraint, which
 // has no row here; a generator saturating everything is a line.
 void Minimizer::count_generator_saturations() {
   NL = 0;
@@ -305,8 +305,9 @@ void Minimizer::lines_first() {
   }
 }
 
-// Step 10. Counts are compared unsigned with dim, as a negative dim can only
-// come from an inconsistent system.
+// Classification of the rows into equalities or lines, irredundant candidates
+// and redundant rows. Counts are compared unsigned with dim, as a negative dim
+// can only come from an inconsistent system.
 Outcome Minimizer::classify(int dim, unsigned &NI, unsigned &NU) {
   NI = 0;
   for (unsigned i = 0; i < m; i++) {
@@ -340,7 +341,7 @@ Outcome Minimizer::classify(int dim, unsigned &NI, unsigned &NU) {
   return Outcome::Done;
 }
 
-// Step 12: constraint i is dominated by constraint j when every candidate
+// Irredundant inequalities: constraint i is dominated by constraint j when every candidate
 // generator that saturates i saturates j.
 bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
   unsigned items = 0, features = 0;
@@ -372,7 +373,7 @@ bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
   return true;
 }
 
-// Step 13: generator i is dominated by generator j when j saturates every
+// Irredundant generators: generator i is dominated by generator j when j saturates every
 // irredundant constraint that i saturates, and, for a ray i, j is not a
 // vertex (a vertex leaves the positivity constraint, which a ray saturates).
 bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays) {
