@@ -118,7 +118,7 @@ void fail_each_allocation(const char *name, const std::function<void(const bool 
 
 evalue sample() { return poly(1, {per(2, {cst(1, 2), poly(3, {cst(1), cst(2)})}), cst(3), vec({cst(4), cst(5)})}); }
 
-TEST(AllocationFailure, QuasiPolynomialOperations) {
+TEST(EhrhartAllocationFailure, QuasiPolynomialOperations) {
   fail_each_allocation("enode_copy", [](const bool &failed) {
     evalue e = sample();
     EvalueOwner h(&e);
@@ -163,7 +163,7 @@ TEST(AllocationFailure, QuasiPolynomialOperations) {
   });
 }
 
-TEST(AllocationFailure, Homogenization) {
+TEST(EhrhartAllocationFailure, Homogenization) {
   DomainOwner P = from_constraints({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, -1, -1, 4}}, 4);
   fail_each_allocation("Polyhedron_Homogenize", [&](const bool &failed) {
     DomainOwner H;
@@ -202,7 +202,7 @@ TEST(AllocationFailure, Homogenization) {
 
 #else
 
-TEST(AllocationFailure, NeedsTheSystemAllocator) {
+TEST(EhrhartAllocationFailure, NeedsTheSystemAllocator) {
   GTEST_SKIP() << "allocation failures are injected only in builds without a sanitizer";
 }
 

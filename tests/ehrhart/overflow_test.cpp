@@ -19,7 +19,7 @@ namespace {
 const Value B = Value(1) << 40;
 const Value B1 = B + 1;
 
-TEST(Overflow, AdditionOfConstants) {
+TEST(EhrhartOverflow, AdditionOfConstants) {
   evalue e1 = cst(1, B), res = cst(1, B1);
   EXPECT_EQ(raised_from([&] { eadd(&e1, &res); }), "eadd");
   EXPECT_EQ(res.d, B1);
@@ -27,7 +27,7 @@ TEST(Overflow, AdditionOfConstants) {
   EXPECT_EQ(exception_stack_depth(), 0);
 }
 
-TEST(Overflow, AdditionIntoALongerCopyLeavesResAsItWas) {
+TEST(EhrhartOverflow, AdditionIntoALongerCopyLeavesResAsItWas) {
   evalue e1 = poly(1, {cst(1, B), cst(1), cst(2)}), res = poly(1, {cst(1, B1), cst(3)});
   EvalueOwner h1(&e1), hr(&res);
   evalue res_before = copy(res), e1_before = copy(e1);
@@ -37,14 +37,14 @@ TEST(Overflow, AdditionIntoALongerCopyLeavesResAsItWas) {
   EXPECT_TRUE(evalue_equal(&e1, &e1_before));
 }
 
-TEST(Overflow, AdditionEntryByEntryStopsPartWay) {
+TEST(EhrhartOverflow, AdditionEntryByEntryStopsPartWay) {
   evalue e1 = per(1, {cst(1), cst(1, B)}), res = per(1, {cst(1), cst(1, B1)});
   EvalueOwner h1(&e1), hr(&res);
   EXPECT_EQ(raised_from([&] { eadd(&e1, &res); }), "eadd");
   EXPECT_EQ(text(res), "[ 2, 1/" + std::to_string(B1) + " ]_n");
 }
 
-TEST(Overflow, Multiplication) {
+TEST(EhrhartOverflow, Multiplication) {
   evalue e1 = cst(B), e2 = cst(B), res = cst(42);
   EXPECT_EQ(raised_from([&] { emul(&e1, &e2, &res); }), "emul");
   EXPECT_EQ(text(res), "42");
@@ -62,7 +62,7 @@ TEST(Overflow, Multiplication) {
   EXPECT_EQ(out.node->arr[1].node, nullptr);
 }
 
-TEST(Overflow, DotProductReleasesItsTerm) {
+TEST(EhrhartOverflow, DotProductReleasesItsTerm) {
   // The second term overflows while it is being multiplied.
   enode *p = vec({cst(1), poly(1, {cst(B), cst(1)}), cst(1)}).node;
   enode *q = vec({cst(1), cst(B), cst(1)}).node;
@@ -80,7 +80,7 @@ TEST(Overflow, DotProductReleasesItsTerm) {
   EXPECT_EQ(text(res2), "1/" + std::to_string(B));
 }
 
-TEST(Overflow, Division) {
+TEST(EhrhartOverflow, Division) {
   evalue e = cst(1, B);
   EXPECT_EQ(raised_from([&] { evalue_div(&e, B); }), "evalue_div");
   EXPECT_EQ(e.d, B);
@@ -90,7 +90,7 @@ TEST(Overflow, Division) {
   EXPECT_EQ(text(tree), "[ 1/" + std::to_string(3 * B) + ", 1/" + std::to_string(B) + " ]_n");
 }
 
-TEST(Overflow, DehomogenizationLeavesTheValueWhole) {
+TEST(EhrhartOverflow, DehomogenizationLeavesTheValueWhole) {
   evalue e = poly(1, {per(1, {poly(2, {cst(1), cst(1)}), poly(2, {cst(1, B), cst(1, B1)})})});
   EvalueOwner h(&e);
   EXPECT_EQ(raised_from([&] { evalue_dehomogenize(&e, 2); }), "dehomogenize_polynomial");
@@ -98,7 +98,7 @@ TEST(Overflow, DehomogenizationLeavesTheValueWhole) {
   EXPECT_EQ(text(e), "( [ 2, ( 1/" + std::to_string(B1) + " * m + 1/" + std::to_string(B) + " )\n ]_n )\n");
 }
 
-TEST(Overflow, EnumerationDehomogenizationCanBeReleasedAfterwards) {
+TEST(EhrhartOverflow, EnumerationDehomogenizationCanBeReleasedAfterwards) {
   auto piece = [](evalue e, Enumeration *next) {
     Enumeration *p = (Enumeration *)malloc(sizeof(Enumeration));
     p->domain = from_constraints({{1, 1, 0, 0}, {1, 0, 1, 0}}, 4).release();
