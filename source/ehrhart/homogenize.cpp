@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "arith/report.h"
-#include "enode_tree.h"
+#include "evalue_internal.h"
 #include "hedrona/ehrhart.h"
 #include "hedrona/lattice.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "ehrhart/enode_tree.h"
+#include "ehrhart/evalue_internal.h"
 #include "points.h"
 #include "qp_support.h"
 #include "testing.h"

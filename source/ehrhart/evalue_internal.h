@@ -1,7 +1,8 @@
-// Node trees as a whole: release and ownership of a tree that no evalue holds
-// yet (a node under construction).
-#ifndef HEDRONA_EHRHART_ENODE_TREE_H
-#define HEDRONA_EHRHART_ENODE_TREE_H
+// Helpers of the quasi-polynomial code shared with homogenization: release and
+// ownership of a node tree that no evalue holds yet (a node under
+// construction), and the reduction of a constant's fraction.
+#ifndef HEDRONA_EHRHART_EVALUE_INTERNAL_H
+#define HEDRONA_EHRHART_EVALUE_INTERNAL_H
 
 #include "hedrona/ehrhart.h"
 
