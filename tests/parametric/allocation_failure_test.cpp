@@ -196,6 +196,24 @@ TEST(AllocationFailure, ParametricOperationsReportAndReleaseEverything) {
   }
 }
 
+#else
+
+TEST(AllocationFailure, NeedsTheProcessHeap) {
+  GTEST_SKIP() << "allocation failures are injected only in builds without a sanitizer";
+}
+
+#endif
+
+// Without the counting allocator, the leak checker of the sanitizer build
+// watches the same runs.
+long blocks_in_use() {
+#if HEDRONA_INJECT_ALLOCATION_FAILURES
+  return heap_in_use();
+#else
+  return 0;
+#endif
+}
+
 // Values near 2^30 let the polyhedra be built but not combined: the
 // intersections inside the decomposition overflow.
 ParamChamberOwner overflowing_chambers() {
@@ -218,27 +236,19 @@ TEST(OverflowInDecomposition, LeavesNothingBehind) {
     return raised_from([&] { PDomain_Decompose(&list, 2, 0); });
   };
   EXPECT_NE(decompose(), "");  // and whatever a first raise sets up for good
-  const long before = heap_in_use();
+  const long before = blocks_in_use();
   EXPECT_EQ(decompose(), "Vector_Combine");
-  EXPECT_EQ(heap_in_use(), before);
+  EXPECT_EQ(blocks_in_use(), before);
 
   // Through the entry point, an overflow in the scan: the saturation products
   // of x <= (b/a) n with the generators near 2^31.
   const Value a = (1L << 30) + 1, b = (1L << 30) + 3;
   DomainOwner P = from_constraints({{1, 1, 0, 0}, {1, -a, b, 0}, {1, -1, 0, 1L << 31}}, 4);
   DomainOwner C = from_constraints({{1, 1, 0}}, 3);
-  const long start = heap_in_use();
+  const long start = blocks_in_use();
   std::string where = raised_from([&] { ParamPolyhedronOwner PP(Polyhedron2Param_Chambers(P.get(), C.get(), 0)); });
   EXPECT_EQ(where, "Poly2Sat");
-  EXPECT_EQ(heap_in_use(), start);
+  EXPECT_EQ(blocks_in_use(), start);
 }
-
-#else
-
-TEST(AllocationFailure, NeedsTheProcessHeap) {
-  GTEST_SKIP() << "allocation failures are injected only in builds without a sanitizer";
-}
-
-#endif
 
 }  // namespace
