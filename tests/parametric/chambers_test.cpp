@@ -238,3 +238,16 @@ TEST(ParamPolyhedronScaleInteger, VerticesBecomeIntegralAndPDilates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Polyhedron2ParamSimplifiedDomainDeathTest, OutPointersAreRequired) {
+  DomainOwner P = from_constraints({{1, 1, 0, 0}, {1, -1, 1, 0}}, 4);
+  DomainOwner C = from_constraints({{1, 1, 0}}, 3);
+  Polyhedron *Q = P.get(), *CEq = nullptr;
+  Matrix *CT = nullptr;
+  EXPECT_DEATH(Polyhedron2Param_SimplifiedDomain(&Q, C.get(), 0, nullptr, &CT), "CEq != NULL");
+  EXPECT_DEATH(Polyhedron2Param_SimplifiedDomain(&Q, C.get(), 0, &CEq, nullptr), "CT != NULL");
+}
+
+}  // namespace

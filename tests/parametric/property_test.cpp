@@ -173,7 +173,7 @@ void check_point(const Instance &I, const Param_Polyhedron *PP, const Point &q, 
 
 TEST(ChamberProperties, VerticesCoverAndOverlapOnRandomPolytopes) {
   std::mt19937 rng(20261213);
-  int with_vertices = 0, points_checked = 0;
+  int with_vertices = 0, points_checked = 0, split = 0;
   for (int trial = 0; trial < 300; trial++) {
     Instance I = random_instance(rng);
     SCOPED_TRACE(describe(I));
@@ -189,6 +189,7 @@ TEST(ChamberProperties, VerticesCoverAndOverlapOnRandomPolytopes) {
       continue;
     }
     with_vertices++;
+    split += PP->chambers && PP->chambers->next;
     expect_no_overlap(PP.get());
     for_each_point(I.m, box, [&](const Point &q) {
       if (q[0] < -1 || (I.m == 2 && q[1] < -1)) return;
@@ -200,6 +201,7 @@ TEST(ChamberProperties, VerticesCoverAndOverlapOnRandomPolytopes) {
   }
   EXPECT_GT(with_vertices, 200);
   EXPECT_GT(points_checked, 3000);
+  EXPECT_GT(split, 50) << "instances with more than one chamber";
 }
 
 // The same through the elimination of fixed parameters: the chambers are in
