@@ -263,7 +263,7 @@ Param_Polyhedron *Find_m_faces(Polyhedron **Pp, Polyhedron *C, int keep, int Ray
         result = Param_Polyhedron_Constant(Pdd.get(), rays.release());
         if (!result) return nullptr;
         *Pp = Pdd.release();
-        *CEq = context.release();
+        if (CEq) *CEq = context.release();
         *CT = transformation.release();
         return result;
       }

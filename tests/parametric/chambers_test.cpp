@@ -2,6 +2,8 @@
 // transformation, and integer scaling.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "param_print.h"
 #include "points.h"
 
@@ -215,6 +217,12 @@ TEST(ParamPolyhedronScaleInteger, VerticesBecomeIntegralAndPDilates) {
     DomainOwner P = from_constraints(c.P, c.n + m + 2), C = from_constraints(c.C, m + 2);
     ParamPolyhedronOwner PP(Polyhedron2Param_Chambers(P.get(), C.get(), 0));
     ASSERT_TRUE(PP);
+    // Variable i is to be stretched by the lcm of its denominators.
+    std::vector<Value> factor(c.n, 1);
+    for (Param_Vertex *v = PP->vertices; v; v = v->next)
+      for (unsigned i = 0; i < c.n; i++) factor[i] = std::lcm(factor[i], v->coords->p[i][m + 1]);
+    Value all = 1;
+    for (Value f : factor) all = std::lcm(all, f);
     Polyhedron *S = P.get();
     Value det = 0;
     Param_Polyhedron_Scale_Integer(PP.get(), &S, &det, 0);
@@ -222,14 +230,14 @@ TEST(ParamPolyhedronScaleInteger, VerticesBecomeIntegralAndPDilates) {
     EXPECT_EQ(det, c.det);
     for (Param_Vertex *v = PP->vertices; v; v = v->next)
       for (unsigned i = 0; i < v->coords->NbRows; i++) EXPECT_EQ(v->coords->p[i][m + 1], 1);
-    // Each variable is stretched by its own factor: with one variable, by det.
-    if (c.n == 1) {
-      for_each_point(1 + m, 12, [&](const Point &y) {
-        Point x = y;
-        for (unsigned j = 1; j <= m; j++) x[j] = y[j] * c.det;
-        EXPECT_EQ(holds(scaled.get(), y), holds(P.get(), x, c.det));
-      });
-    }
+    // y is in the scaled polytope exactly when (y_i / factor_i, params) is in
+    // P: the point written over the common denominator all.
+    for_each_point(c.n + m, 12, [&](const Point &y) {
+      Point x = y;
+      for (unsigned i = 0; i < c.n; i++) x[i] = y[i] * (all / factor[i]);
+      for (unsigned j = c.n; j < c.n + m; j++) x[j] = y[j] * all;
+      EXPECT_EQ(holds(scaled.get(), y), holds(P.get(), x, all));
+    });
   }
   ParamPolyhedronOwner none(static_cast<Param_Polyhedron *>(calloc(1, sizeof(Param_Polyhedron))));
   Value det = 0;
