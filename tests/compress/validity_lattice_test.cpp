@@ -2,7 +2,10 @@
 // congruences and their periods.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <random>
+#include <sstream>
 
 #include "compress_testing.h"
 
@@ -276,6 +279,74 @@ TEST(ValidityLattice, RandomSystemsAgainstBruteForce) {
   EXPECT_GT(unsolvable, 5);
   EXPECT_GT(admissible, 1000);
   EXPECT_GT(inadmissible, 1000);
+}
+
+// PARI/GP as an independent oracle: the u2 parts of matkerint([A, B]) span
+// the directions of the admissible parameters, whose Hermite form must match
+// that of our lattice; the translation must be admissible (matsolvemod over
+// the integers); and no lattice means that [A, B].(x, p) = -c has no
+// integer solution at all.
+TEST(ValidityLattice, AgreesWithPariGp) {
+  if (access("/usr/bin/gp", X_OK) != 0) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
+  std::mt19937 rng(1607);
+  std::uniform_int_distribution<int> coef(-4, 4), dim(1, 3);
+  auto gp_matrix = [](const Rows &rows, unsigned from, unsigned to) {
+    std::ostringstream m;
+    m << "Mat([";
+    for (size_t i = 0; i < rows.size(); i++)
+      for (unsigned j = from; j < to; j++) m << (j > from ? "," : i ? ";" : "") << rows[i][j];
+    m << "])";
+    return m.str();
+  };
+  std::ostringstream script;
+  std::vector<bool> has_lattice;
+  for (int trial = 0; trial < 200; trial++) {
+    const unsigned nv = dim(rng), np = dim(rng), r = std::uniform_int_distribution<unsigned>(1, nv)(rng);
+    const unsigned width = nv + np + 2;
+    Rows eqs(r, Row(width, 0));
+    for (Row &row : eqs)
+      for (unsigned j = 1; j < width; j++) row[j] = coef(rng);
+    if (rank_of(eqs, 1, nv + 1) < r) continue;
+    MatrixOwner E = make_matrix(eqs, width);
+    MatrixOwner VL(Equalities_validityLattice_alloc(E.get(), np));
+    has_lattice.push_back((bool)VL);
+    script << "A=" << gp_matrix(eqs, 1, nv + 1) << ";B=" << gp_matrix(eqs, nv + 1, width - 1)
+           << ";c=" << gp_matrix(eqs, width - 1, width) << ";\n";
+    if (VL) {
+      Rows lattice = matrix_rows(VL.get());
+      Rows t(np, Row(1));
+      for (unsigned i = 0; i < np; i++) t[i][0] = lattice[i][np];
+      script << "L=" << gp_matrix(lattice, 0, np) << "[1.." << np << ",];t=" << gp_matrix(t, 0, 1) << ";\n"
+             << "K=matkerint(concat(A,B));U=matrix(" << np << ",#K,i,j,K[" << nv << "+i,j]);\n"
+             << "print(mathnf(U)==mathnf(L));print(type(matsolvemod(A,0,(-c-B*t)[,1]))==\"t_COL\");\n";
+    } else {
+      script << "print(type(matsolvemod(concat(A,B),0,(-c)[,1]))!=\"t_COL\");print(1);\n";
+    }
+  }
+  char path[] = "/tmp/hedrona_validity_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string text = script.str();
+  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+  close(fd);
+  FILE *gp = popen(("gp -q -f " + std::string(path) + " </dev/null 2>&1").c_str(), "r");
+  ASSERT_NE(gp, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, gp)) > 0) out.append(buf, got);
+  pclose(gp);
+  unlink(path);
+  std::istringstream in(out);
+  int lattices = 0;
+  for (size_t k = 0; k < has_lattice.size(); k++) {
+    std::string same, admissible;
+    ASSERT_TRUE(in >> same >> admissible) << out;
+    EXPECT_EQ(same, "1") << "system " << k << (has_lattice[k] ? ": another lattice" : ": PARI finds a solution");
+    EXPECT_EQ(admissible, "1") << "system " << k << ": translation not admissible";
+    lattices += has_lattice[k];
+  }
+  EXPECT_GT(lattices, 100);
 }
 
 // Congruence lattices against the definition, on a box of parameters.
