@@ -162,6 +162,8 @@ HD_GIVE Matrix *Constraints_Remove_parm_eqs(HD_KEEP Matrix **M1, HD_KEEP Matrix 
 // The same on polyhedra: returns the polyhedron of the equalities removed,
 // and replaces *P and *C (releasing them) when there were any. When both
 // carry constraint-tracking flags, the new polyhedra are constraints-only.
+// A contradiction removes nothing: *P and *C keep their equalities (their
+// intersection stays empty) and the result is the universe.
 HD_GIVE Polyhedron *Polyhedron_Remove_parm_eqs(HD_KEEP Polyhedron **P, HD_KEEP Polyhedron **C, int renderSpace,
                                                HD_KEEP unsigned int **elimParms, unsigned int RayWorkspace);
 // *newM = M without the columns of the parameters listed in elimParms (in any
@@ -176,8 +178,9 @@ void Constraints_removeElimCols(HD_KEEP Matrix *M, unsigned int nbVars, HD_KEEP 
 // over (remaining variables, compressed parameters). *VL is null when the
 // equalities have no integer solution, or after a message when no set of
 // variables can be eliminated or the equalities are dependent; *M and *C are
-// then as after the parameter equalities were removed. elimVars and
-// RayWorkspace are not used.
+// then as after the parameter equalities were removed. Contradictory
+// parameter equalities leave *M and *C with 0 rows after their message (no
+// solution) and *VL the identity. elimVars and RayWorkspace are not used.
 void Constraints_fullDimensionize(HD_KEEP Matrix **M, HD_KEEP Matrix **C, HD_KEEP Matrix **VL,
                                   HD_KEEP Matrix **Eqs, HD_KEEP Matrix **ParmEqs, HD_KEEP unsigned int **elimVars,
                                   HD_KEEP unsigned int **elimParms, int RayWorkspace);

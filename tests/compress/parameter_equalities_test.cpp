@@ -198,6 +198,29 @@ TEST(RemoveParmEqs, Polyhedra) {
   EXPECT_EQ(E2->NbEquations, 0u);
 }
 
+// A contradiction removes nothing from polyhedra: they keep their
+// (contradictory) equalities, so their intersection stays empty, and the
+// result is the universe.
+TEST(RemoveParmEqs, PolyhedraWithContradiction) {
+  DomainOwner P = from_constraints({{1, 1, 0, 0}}, 4);
+  MatrixOwner Mc = make_matrix({{0, 0, 5}}, 3);  // 0.p + 5 = 0
+  PolyhedronOwner Empty(Constraints2Polyhedron(Mc.get(), 0));
+  ASSERT_TRUE(emptyQ(Empty.get()));
+  Polyhedron *p = P.get(), *c = Empty.get();
+  unsigned *list = nullptr;
+  PolyhedronOwner E;
+  ::testing::internal::CaptureStdout();
+  std::string err = capture_stderr([&] { E.reset(Polyhedron_Remove_parm_eqs(&p, &c, 0, &list, 0)); });
+  std::string out = ::testing::internal::GetCapturedStdout();
+  MallocOwner<unsigned[]> List(list);
+  EXPECT_NE(out.find("Contradiction in "), std::string::npos);
+  EXPECT_EQ(p, P.get());
+  EXPECT_EQ(c, Empty.get());
+  EXPECT_EQ(list_of(list), (std::vector<unsigned>{0}));
+  ASSERT_TRUE(E);
+  EXPECT_FALSE(emptyQ(E.get()));
+}
+
 // ---- properties -------------------------------------------------------------------
 
 // Random parametric systems with parameter equalities (in the system and in
