@@ -156,7 +156,8 @@ HD_GIVE Matrix *Congruence_periods(HD_KEEP Matrix *M, HD_KEEP Matrix *d);
 // Contradictory equalities (for instance 0.p + 5 = 0) are reported on the
 // standard streams and give 0-row matrices for the result, *M1 and *Ctxt1,
 // with the list (0): after that message a 0-row *M1 means "no solution", not
-// "no constraint".
+// "no constraint". After a failed allocation (reported) the result is null
+// and *M1, *Ctxt1 stay in place, possibly partly transformed.
 HD_GIVE Matrix *Constraints_Remove_parm_eqs(HD_KEEP Matrix **M1, HD_KEEP Matrix **Ctxt1, int renderSpace,
                                             HD_KEEP unsigned int **elimParms);
 // The same on polyhedra: returns the polyhedron of the equalities removed,

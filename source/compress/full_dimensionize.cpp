@@ -55,18 +55,16 @@ void Constraints_fullDimensionize(Matrix **M, Matrix **C, Matrix **VL, Matrix **
   *ParmEqs = Constraints_Remove_parm_eqs(M, C, 0, elimParms);
   if (!*ParmEqs || (*M)->NbColumns == 0) return;
   if (*elimParms) {
-    Matrix *newM = nullptr, *newC = nullptr;
-    Constraints_removeElimCols(*M, nbVars, *elimParms, &newM);
-    Constraints_removeElimCols(*C, 0, *elimParms, &newC);
-    if (!newM || !newC) {
-      Matrix_Free(newM);
-      Matrix_Free(newC);
-      return;
-    }
+    Matrix *m = nullptr, *c = nullptr;
+    Constraints_removeElimCols(*M, nbVars, *elimParms, &m);
+    MatrixOwner newM(m);
+    Constraints_removeElimCols(*C, 0, *elimParms, &c);
+    MatrixOwner newC(c);
+    if (!newM || !newC) return;
     Matrix_Free(*M);
     Matrix_Free(*C);
-    *M = newM;
-    *C = newC;
+    *M = newM.release();
+    *C = newC.release();
   }
   Matrix *eqs = nullptr, *ineqs = nullptr;
   split_constraints(*M, &eqs, &ineqs);
