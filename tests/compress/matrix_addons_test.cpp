@@ -316,6 +316,14 @@ TEST(MatrixAddonsDeath, SizeAssertions) {
       assertion_report("void Matrix_subMatrix(Matrix *, unsigned int, unsigned int, unsigned int, unsigned int, "
                        "Matrix **)",
                        "er<=M->NbRows && ec<=M->NbColumns"));
+  // A caller's matrix too small for the copy.
+  EXPECT_DEATH(Matrix_subMatrix(M.get(), 0, 0, 2, 3, &small),
+               assertion_report("void Matrix_subMatrix(Matrix *, unsigned int, unsigned int, unsigned int, "
+                                "unsigned int, Matrix **)",
+                                "(*sub)->NbRows>=er-sr && (*sub)->NbColumns>=ec-sc"));
+  EXPECT_DEATH(Matrix_clone(M.get(), &small),
+               assertion_report("void Matrix_clone(Matrix *, Matrix **)",
+                                "(*Cl)->NbRows>=M->NbRows && (*Cl)->NbColumns>=M->NbColumns"));
   MatrixOwner NotSquare = make_matrix({{1, 0, 0}, {0, 1, 0}}, 3);
   EXPECT_DEATH(mpolyhedron_compress_last_vars(M.get(), NotSquare.get()),
                assertion_report("void mpolyhedron_compress_last_vars(Matrix *, Matrix *)",

@@ -186,6 +186,18 @@ TEST(RemoveParmEqs, Polyhedra) {
     EXPECT_EQ(holds(C.get(), q), x[1] >= 0);  // p1 >= 0 with p1 = p2 gives p2 >= 0
   });
 
+  // Constraints-only operands give constraints-only results too.
+  DomainOwner P3 = from_constraints({{1, 1, -1, -1, 0}, {0, 0, 1, -1, 0}}, 5, OPT_CONSTRAINTS_ONLY);
+  DomainOwner C3 = from_constraints({{1, 1, 0, 0}}, 4, OPT_CONSTRAINTS_ONLY);
+  ASSERT_EQ(P3->flags, POLY_CONSTRAINTS_ONLY);
+  Polyhedron *p3 = P3.release(), *c3 = C3.release();
+  PolyhedronOwner E3(Polyhedron_Remove_parm_eqs(&p3, &c3, 1, &list, 0));
+  P3.reset(p3);
+  C3.reset(c3);
+  MallocOwner<unsigned[]> List3(list);
+  EXPECT_EQ(E3->Dimension, 3u);  // in the system's space
+  for (const Polyhedron *Q : {E3.get(), P3.get(), C3.get()}) EXPECT_EQ(Q->flags, POLY_CONSTRAINTS_ONLY);
+
   // Nothing removed: the operands stay, and the result is the universe.
   DomainOwner P2 = from_constraints({{1, 1, -1, 0}}, 4), C2 = from_constraints({{1, 1, 2}}, 3);
   Polyhedron *p2 = P2.get(), *c2 = C2.get();

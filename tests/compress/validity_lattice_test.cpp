@@ -405,6 +405,11 @@ TEST(ValidityLatticeDeath, SizeAssertions) {
                assertion_report("void Equalities_validityLattice(Matrix *, int, Matrix **)",
                                 "(*vl)->NbRows>=1 && (*vl)->NbColumns>=1"));
   MatrixOwner L = make_matrix({{1, 0, 0}, {1, 2, 0}, {0, 0, 1}}, 3);
+  const std::string extract = "void Lattice_extractSubLattice(Matrix *, unsigned int, Matrix **)";
+  EXPECT_DEATH(Lattice_extractSubLattice(L.get(), 1, &empty),
+               assertion_report(extract, "(*subLat)->NbRows>=k+1 && (*subLat)->NbColumns>=k+1"));
+  EXPECT_DEATH(Lattice_extractSubLattice(L.get(), 2, &tiny),
+               assertion_report(extract, "(*subLat)->NbRows>=lat->NbRows && (*subLat)->NbColumns>=lat->NbColumns"));
   EXPECT_DEATH(
       {
         Matrix *s = nullptr;
