@@ -116,7 +116,8 @@ void SatMatrix_Free(HD_TAKE SatMatrix *S);
 void SatMatrix_Extend(HD_KEEP SatMatrix *S, HD_KEEP const Matrix *Mat, int rows);
 // From Sat (a row per row of Mat, a bit per row of Ray) to a row per row of
 // Ray and a bit per row of Mat.
-HD_GIVE SatMatrix *SatMatrix_Transpose(HD_KEEP const Matrix *Mat, HD_KEEP const Matrix *Ray, HD_KEEP const SatMatrix *Sat);
+HD_GIVE SatMatrix *SatMatrix_Transpose(HD_KEEP const Matrix *Mat, HD_KEEP const Matrix *Ray,
+                                      HD_KEEP const SatMatrix *Sat);
 // The saturation rows of the generators of Ray against the first NbConstraints
 // rows of Mat, in a matrix of capacity rows. Column 0 of Ray is overwritten
 // with the scalar products of the last of those constraints.
