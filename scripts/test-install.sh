@@ -62,6 +62,15 @@ for kind in static shared; do
   cmake -S examples/api -B "$work"/api-cmake-"$kind" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
   cmake --build "$work"/api-cmake-"$kind" -j"$jobs" > /dev/null
   check_examples "$work"/api-cmake-"$kind" "$kind, find_package"
+  if [ "$kind" = static ]; then
+    # Same-major compatibility: a request for version 1 must not accept 0.x.
+    mkdir -p "$work"/major
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(major LANGUAGES CXX)\nfind_package(Hedrona 1 CONFIG REQUIRED)\n' \
+      > "$work"/major/CMakeLists.txt
+    ! cmake -S "$work"/major -B "$work"/major/build -DCMAKE_PREFIX_PATH="$prefix" > /dev/null 2>&1 ||
+      fail "find_package(Hedrona 1) accepted version $(sed -n 's/.*PACKAGE_VERSION "\(.*\)".*/\1/p' \
+        "$prefix"/lib*/cmake/Hedrona/HedronaConfigVersion.cmake | head -1)"
+  fi
 
   pc=$(find "$prefix" -name hedrona.pc)
   [ -n "$pc" ] || fail "$kind: hedrona.pc not installed"
@@ -77,8 +86,9 @@ for kind in static shared; do
 
   if [ "$kind" = shared ]; then
     lib=$(readlink -f "$libdir"/libhedrona.so)
-    readelf -d "$lib" | grep -q 'SONAME.*\[libhedrona\.so\.0\]' || fail "soname is not libhedrona.so.0"
-    ldd "$work"/api-pc-shared/overflow | grep -q 'libhedrona\.so\.0' || fail "the example does not load the shared library"
+    # Whole outputs, not pipes into grep -q, which would cut them short.
+    [[ $(readelf -d "$lib") == *'Library soname: [libhedrona.so.0]'* ]] || fail "soname is not libhedrona.so.0"
+    [[ $(ldd "$work"/api-pc-shared/overflow) == *libhedrona.so.0* ]] || fail "the example does not load libhedrona.so.0"
     # Every exported name must be declared in an installed header.
     nm -D --defined-only -C "$lib" | cut -d' ' -f3- | sed -e 's/^typeinfo \(name \)\{0,1\}for //' -e 's/(.*//' \
       -e 's/.*:://' | sort -u > "$work"/exported.txt
