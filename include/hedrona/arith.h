@@ -8,9 +8,10 @@
 //
 // Ownership: nothing here allocates for the caller. Every pointer argument is
 // borrowed (HD_KEEP): the Value pointers of the integer helpers receive their
-// result, and the function and file texts given to the exception stack are
-// stored, not copied, so they must be string literals (as __func__ and
-// __FILE__ are). The texts returned are static and never released.
+// result, and the function and file texts pushed on the exception stack are
+// stored, not copied, so they must outlive their entry (string literals, as
+// __func__ and __FILE__ are). What is returned (names of codes, the context
+// slot of a new entry) belongs to the library and is never released.
 #ifndef HEDRONA_ARITH_H
 #define HEDRONA_ARITH_H
 

@@ -6,8 +6,9 @@
 // (HD_KEEP) and at most completed in place with their generators, except:
 // Domain_AddPolyhedron and DomainTightenConstraints consume their domain
 // arguments (HD_TAKE); DomSimplify and Stras_DomainSimplify return D itself
-// when C is null; exist_points, Variable_Bounds, Rays_Mult and GaussSimplify
-// write into the arguments their comments name.
+// when C is null; the arrays that receive results (Filter, point, the
+// bounds, time and order, the rows C of Rays_Mult) and the matrices of
+// GaussSimplify are written in place.
 #ifndef HEDRONA_DOMAIN_H
 #define HEDRONA_DOMAIN_H
 
