@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice, in an
 # optimised build and in an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, and fuzzes the input of every program.
+# build, installs and consumes the library as an outside project would, and
+# fuzzes the input of every program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEDRONA_TESTS=ON
 cmake --build build/release -j"$jobs"
 (cd build/release && ctest --output-on-failure -j"$jobs")
+
+# Installed, static and shared, and consumed as an outside project would.
+scripts/test-install.sh
 
 # Each program's fuzz target, seeded with its golden inputs, in a clang
 # sanitizer build: any crash, leak, sanitizer report or hang fails the run.
@@ -29,7 +33,7 @@ for target in tests/fuzz/*_fuzzer.cpp; do
     -rss_limit_mb=2048 -max_len=2048 -close_fd_mask=2 -print_final_stats=1 2>&1 | tail -n 12)
 done
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DHEDRONA_SANITIZE=ON
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DHEDRONA_SANITIZE=ON -DHEDRONA_TESTS=ON
 cmake --build build/asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -9,6 +9,10 @@
 //   HD_KEEP  the argument is borrowed: it stays the caller's, and is left as
 //            it was except where the comment says that it is used as working
 //            storage, overwritten, or completed in place.
+// HD_GIVE on an out-argument (Matrix **H) means that the pointer stored
+// through it is new. A result that can be one of the arguments itself (a
+// domain simplified in no context, say) is still marked HD_GIVE, and its
+// comment names the case: the caller then holds one record, not two.
 // They expand to nothing; they are read by people (and could be by tools).
 //
 // HEDRONA_API_BEGIN / HEDRONA_API_END enclose the declarations of the

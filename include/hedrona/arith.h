@@ -5,6 +5,13 @@
 // overflow_error); every other operation wraps modulo 2^64 and never traps.
 // Algorithm code goes through the helpers below rather than raw operators, so
 // that a wider integer type is a change to this header only.
+//
+// Ownership: nothing here allocates for the caller. Every pointer argument is
+// borrowed (HD_KEEP): the Value pointers of the integer helpers receive their
+// result, and the function and file texts pushed on the exception stack are
+// stored, not copied, so they must outlive their entry (string literals, as
+// __func__ and __FILE__ are). What is returned (names of codes, the context
+// slot of a new entry) belongs to the library and is never released.
 #ifndef HEDRONA_ARITH_H
 #define HEDRONA_ARITH_H
 
@@ -17,6 +24,8 @@
 
 typedef long Value;
 static_assert(sizeof(Value) == 8 && sizeof(long) == 8, "Value must be the 64-bit type printed by %ld");
+
+HEDRONA_API_BEGIN
 
 #define VALUE_MIN ((Value)INT64_MIN)
 #define VALUE_MAX ((Value)INT64_MAX)
@@ -80,14 +89,15 @@ extern int exception_trace_mask;
 extern int last_thrown_code;
 extern int Pol_status;
 
-const char *get_exception_name(int code);
+HD_KEEP const char *get_exception_name(int code);
 void set_exception_callbacks(exception_callback push, exception_callback pop);
 void set_exception_callbacks_with_mask(int mask, exception_callback push, exception_callback pop);
-void dump_exception_stack_to_file(FILE *out);
+void dump_exception_stack_to_file(HD_KEEP FILE *out);
 void dump_exception_stack(void);
-ExceptionContext *push_exception_on_stack(int what, const char *function, const char *file, int line);
-void pop_exception_from_stack(int what, const char *function, const char *file, int line);
-[[noreturn]] void throw_exception(int what, const char *function, const char *file, int line);
+HD_KEEP ExceptionContext *push_exception_on_stack(int what, HD_KEEP const char *function, HD_KEEP const char *file,
+                                                 int line);
+void pop_exception_from_stack(int what, HD_KEEP const char *function, HD_KEEP const char *file, int line);
+[[noreturn]] void throw_exception(int what, HD_KEEP const char *function, HD_KEEP const char *file, int line);
 
 // Number of open protected regions (depth of the exception stack).
 int exception_stack_depth(void);
@@ -132,7 +142,8 @@ struct HedronaUnwind {
 // result = a * b, or overflow_error raised from (function, file, line). The
 // test |a| >= floor((2^63-1)/|b|) is conservative on purpose and the operand
 // order matters.
-inline Value value_mul_checked_at(Value a, Value b, const char *function, const char *file, int line) {
+inline Value value_mul_checked_at(Value a, Value b, HD_KEEP const char *function, HD_KEEP const char *file,
+                                  int line) {
   if (a == 0 || b == 0) return 0;
   // Both operands within 32 bits: the conservative test cannot fire.
   if ((uint64_t)a + 0x80000000u < 0x100000000u && (uint64_t)b + 0x80000000u < 0x100000000u)
@@ -144,7 +155,7 @@ inline Value value_mul_checked_at(Value a, Value b, const char *function, const 
   return a * b;
 }
 
-inline Value value_abs_checked_at(Value a, const char *function, const char *file, int line) {
+inline Value value_abs_checked_at(Value a, HD_KEEP const char *function, HD_KEEP const char *file, int line) {
   if (a < 0) {
     if (a == VALUE_MIN) throw_exception(overflow_error, function, file, line);
     return -a;
@@ -158,7 +169,7 @@ inline Value value_abs_checked_at(Value a, const char *function, const char *fil
 // ---- error report ---------------------------------------------------------
 
 // Sets Pol_status to 1 and writes "?function: message" on standard error.
-void errormsg1(const char *function, const char *code, const char *message);
+void errormsg1(HD_KEEP const char *function, HD_KEEP const char *code, HD_KEEP const char *message);
 
 // ---- integer helpers ------------------------------------------------------
 //
@@ -167,15 +178,17 @@ void errormsg1(const char *function, const char *code, const char *message);
 
 // Greatest common divisor by Euclid on the signed values; never negative,
 // Gcd(0, 0) = 0. Raises only for a magnitude of -2^63 (Gcd(0, -2^63)).
-void Gcd(Value a, Value b, Value *result);
+void Gcd(Value a, Value b, HD_KEEP Value *result);
 // n! (1 for n <= 0); 21! raises.
-void Factorial(int n, Value *result);
+void Factorial(int n, HD_KEEP Value *result);
 // n over p for p in 0..n, as (n-m+1)...n / m! with m = min(p, n-p).
-void Binomial(int n, int p, Value *result);
+void Binomial(int n, int p, HD_KEEP Value *result);
 // n over p as n(n-1)...(p+1) / (n-p)!; 1 when n <= p. The descending product
 // is formed before any division, so it raises long before the coefficient
 // itself stops fitting (CNP(62, 31) raises).
-void CNP(int n, int p, Value *result);
+void CNP(int n, int p, HD_KEEP Value *result);
+
+HEDRONA_API_END
 
 // ---- owners (C++) -----------------------------------------------------------
 //

@@ -39,6 +39,7 @@ Matrix *Matrix_Alloc(unsigned NbRows, unsigned NbColumns) {
 }
 
 void Matrix_Free(Matrix *matrix) {
+  if (!matrix) return;
   if (matrix->p_init) value_block_give(matrix->p_init, matrix->p_init_size);
   free(matrix->p);
   free(matrix);
