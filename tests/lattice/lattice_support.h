@@ -211,6 +211,59 @@ inline MatrixOwner random_test_matrix(std::mt19937_64 &rng, unsigned n, unsigned
   return A;
 }
 
+// False when fn raised overflow_error (quietly: no trace line).
+inline bool completes(const std::function<void()> &fn) {
+  bool done = true;
+  const int saved_mask = exception_trace_mask;
+  exception_trace_mask = 0;
+  CATCH(overflow_error) {
+    fn();
+    UNCATCH(overflow_error);
+  } HANDLER {
+    done = false;
+  } END_CATCH
+  exception_trace_mask = saved_mask;
+  return done;
+}
+
+// Rank of the rows (over the rationals, decided modulo a 61-bit prime: a
+// smaller rank needs the prime to divide every maximal minor).
+inline unsigned rank_of(std::vector<std::vector<i128>> a) {
+  const uint64_t p = 2305843009213693951ULL;
+  auto mulmod = [p](uint64_t x, uint64_t y) { return (uint64_t)((unsigned __int128)x * y % p); };
+  auto powmod = [&](uint64_t x, uint64_t e) {
+    uint64_t r = 1;
+    for (; e; e >>= 1, x = mulmod(x, x))
+      if (e & 1) r = mulmod(r, x);
+    return r;
+  };
+  const size_t n = a.size(), m = n ? a[0].size() : 0;
+  std::vector<std::vector<uint64_t>> b(n, std::vector<uint64_t>(m));
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = 0; j < m; j++) b[i][j] = (uint64_t)(((a[i][j] % (i128)p) + p) % p);
+  unsigned rank = 0;
+  for (size_t c = 0; c < m && rank < n; c++) {
+    size_t r = rank;
+    while (r < n && b[r][c] == 0) r++;
+    if (r == n) continue;
+    std::swap(b[r], b[rank]);
+    uint64_t inv = powmod(b[rank][c], p - 2);
+    for (size_t i = rank + 1; i < n; i++) {
+      uint64_t f = mulmod(b[i][c], inv);
+      for (size_t j = c; j < m; j++) b[i][j] = (b[i][j] + p - mulmod(f, b[rank][j])) % p;
+    }
+    rank++;
+  }
+  return rank;
+}
+
+inline std::vector<std::vector<i128>> rows128(const Matrix *M) {
+  std::vector<std::vector<i128>> a(M->NbRows, std::vector<i128>(M->NbColumns));
+  for (unsigned i = 0; i < M->NbRows; i++)
+    for (unsigned j = 0; j < M->NbColumns; j++) a[i][j] = M->p[i][j];
+  return a;
+}
+
 // Runs fn with standard output sent to a file and returns what it wrote.
 inline std::string capture_stdout(const std::function<void()> &fn) {
   fflush(stdout);

@@ -13,6 +13,7 @@
 #include "testing.h"
 
 using lattice_testing::capture_stdout;
+using lattice_testing::completes;
 using lattice_testing::factors_to;
 using lattice_testing::random_test_matrix;
 using lattice_testing::unimodular;
@@ -26,20 +27,6 @@ namespace {
 
 unsigned width(const Rows &rows) { return rows.empty() ? 0 : (unsigned)rows[0].size(); }
 
-// False when fn raised overflow_error (quietly: no trace line).
-bool completes(const std::function<void()> &fn) {
-  bool done = true;
-  const int saved_mask = exception_trace_mask;
-  exception_trace_mask = 0;
-  CATCH(overflow_error) {
-    fn();
-    UNCATCH(overflow_error);
-  } HANDLER {
-    done = false;
-  } END_CATCH
-  exception_trace_mask = saved_mask;
-  return done;
-}
 
 struct Hermite {
   MatrixOwner H, U;
