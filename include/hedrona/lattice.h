@@ -7,8 +7,8 @@
 // in-place rearrangements. A result that Matrix_Alloc cannot provide is null
 // (reported there). Indices are 0-based and must lie inside the matrix.
 //
-// The normal forms here are not the Hermite routines of the vectors-and-
-// matrices layer (hermite, DomLeftHermite, DomRightHermite) and do not call
+// The normal forms here are not the Hermite routines of source/arith/
+// hermite.cpp (hermite, DomLeftHermite, DomRightHermite) and do not call
 // them: their pivot rules are fixed so that the unimodular factors, not only
 // the forms, are determined. Every product and sum of their eliminations is
 // checked exactly and raises overflow_error, from the routine named in each
@@ -123,7 +123,8 @@ void Lattice_HermiteForm(HD_KEEP const Lattice *L, HD_GIVE Matrix **H, HD_GIVE M
 void Lattice_SmithForm(HD_KEEP const Lattice *L, HD_GIVE Matrix **U, HD_GIVE Matrix **V, HD_GIVE Matrix **S);
 // 1 when L, homogeneous coordinate brought to the front, is lower triangular
 // with every entry left of the diagonal smaller (signed) than the diagonal
-// entry; it tells callers that Lattice_HermiteForm can be skipped.
+// entry; it tells callers that Lattice_HermiteForm can be skipped. 0 for a
+// matrix with more rows than columns.
 int Lattice_InHermiteForm(HD_KEEP const Lattice *L);
 // 1 when the column Hermite form of A (n <= m expected) has no zero among
 // its n diagonal entries; 0 otherwise, and for n > m (rank at most m < n).

@@ -326,13 +326,14 @@ void Lattice_SmithForm(const Lattice *L, Matrix **U, Matrix **V, Matrix **S) {
 }
 
 int Lattice_InHermiteForm(const Lattice *L) {
-  if (L->NbRows != L->NbColumns) return 0;
+  // A row below the last column has no diagonal entry to compare with.
+  if (L->NbRows > L->NbColumns) return 0;
   MatrixOwner R(Matrix_RotateHomogeneous(L, 1));
   if (!R) return 0;
-  const unsigned n = R->NbRows;
+  const unsigned n = R->NbRows, m = R->NbColumns;
   for (unsigned i = 0; i < n; i++) {
     const Value *row = R->p[i];
-    for (unsigned j = i + 1; j < n; j++)
+    for (unsigned j = i + 1; j < m; j++)
       if (row[j] != 0) return 0;
     for (unsigned j = 0; i > 0 && j < i; j++)
       if (row[j] >= row[i]) return 0;

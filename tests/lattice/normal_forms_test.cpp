@@ -423,6 +423,7 @@ TEST(LatticeForms, InHermiteFormTable) {
       {{{2, 0, -4}, {5, 3, 1}, {0, 0, 1}}, 0},  // 5 not below 3
       {{{2, 0, -4}, {-5, 3, 1}, {0, 0, 1}}, 1}, // negative entries pass
       {{{1}}, 1},
+      {{{1, 0}, {0, 1}, {0, 1}}, 0},  // more rows than columns
   };
   for (const Case &c : cases) {
     MatrixOwner L = make_matrix(c.L, width(c.L));

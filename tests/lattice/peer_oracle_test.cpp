@@ -4,6 +4,7 @@
 // rank), and span the same lattice everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
