@@ -179,7 +179,7 @@ void print_gp_script() {
     printf("];\n");
     // Repeat until at least half a second has passed; report ms per set.
     const char *op = set.form == kHermite ? "mathnf" : "matsnf";
-    printf("r=0;gettime();t=0;while(t<500,for(k=1,#L,%s(L[k]));r++;t+=gettime());", op);
+    printf("r=0;t0=getabstime();while(getabstime()-t0<500,for(k=1,#L,%s(L[k]));r++);t=getabstime()-t0;", op);
     printf("print(\"%s_pari/n%u \",t/r*1.);\n", kFormName[set.form], set.n);
   }
 }
