@@ -165,7 +165,6 @@ void run_smith_flint(benchmark::State &state, const SizeSet *set) {
 // mathnf is PARI's column form (upper triangular): the same work as ours up
 // to the order of rows and columns.
 void print_gp_script() {
-  printf("default(parisize, 256000000);\n");
   for (const SizeSet &set : sets()) {
     if (set.matrices.empty()) continue;
     printf("L=[");
