@@ -163,15 +163,14 @@ int Matrix_RowSpaceBasis(const Matrix *A, Matrix **basis) {
 
   // Greedy choice in row order: a row joins R when the homogeneous system of
   // R and that row has full rank.
-  std::vector<unsigned> chosen;
+  std::vector<unsigned> nonzero;
   for (unsigned i = 0; i < n; i++)
-    if (!Vector_IsZero(A->p[i], m)) chosen.push_back(i);
-  if (chosen.empty()) {
+    if (!Vector_IsZero(A->p[i], m)) nonzero.push_back(i);
+  if (nonzero.empty()) {
     *basis = Matrix_NewIdentity(m);
     return 0;
   }
-  std::vector<unsigned> nonzero = chosen;
-  chosen.resize(1);
+  std::vector<unsigned> chosen{nonzero[0]};
   for (size_t j = 1; m > 1 && chosen.size() < m && j < nonzero.size(); j++) {
     const unsigned rows = (unsigned)chosen.size() + 1;
     MatrixOwner system(Matrix_Alloc(rows + 1, m + 1));
