@@ -208,6 +208,28 @@ TEST(RowSpaceBasis, HandWorked) {
   }
 }
 
+TEST(RowSpaceBasis, OverflowRaisesAndReleases) {
+  const Value big = 1L << 62;
+  struct Case {
+    const char *name;
+    Rows A;
+  } cases[] = {
+      {"full row rank", {{1, big}, {3, 1}}},
+      {"greedy choice", {{1, big}, {3, 1}, {4, 2}}},
+  };
+  for (const Case &c : cases) {
+    MatrixOwner A = make_matrix(c.A, 2);
+    EXPECT_EQ(raised_from([&] {
+                Matrix *B = nullptr;
+                Matrix_RowSpaceBasis(A.get(), &B);
+                Matrix_Free(B);
+              }),
+              "ColumnHermite")
+        << c.name;
+    EXPECT_EQ(exception_stack_depth(), 0) << c.name;
+  }
+}
+
 TEST(RowSpaceBasis, SpansTheRowSpaceOnRandomMatrices) {
   std::mt19937_64 rng(77);
   for (int trial = 0; trial < 1000; trial++) {

@@ -4,6 +4,7 @@
 // polyhedron.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -456,5 +457,42 @@ TEST(FindHermiteBasisofDomain, SpansTheAffineHullOfRandomPolyhedra) {
     }
     EXPECT_EQ(rank_of(lattice_testing::rows128(B)), d + 1);
     if (HasFailure()) return;
+  }
+}
+
+// Normalizing a lattice runs the column Hermite form, whose eliminations are
+// checked; the vertex scaling of the affine-hull basis uses the checked
+// product. Each raises from its routine and leaves the exception stack empty.
+TEST(LatticeOperations, OverflowRaisesAndReleases) {
+  const Value big = 1L << 62;
+  MatrixOwner wild = lattice({{1, 3, 0}, {big, 1, 0}, {0, 0, 1}});
+  MatrixOwner Z2 = lattice({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  // The segment [2^-31, 2^32], written directly (both systems): scaling the
+  // vertex 2^32 to the common denominator 2^31 gives 2^63.
+  const Value p = 1L << 31, q = 1L << 32;
+  testing_support::PolyhedronOwner far(Polyhedron_Alloc(1, 3, 2));
+  ASSERT_TRUE(far);
+  const Value rows[5][3] = {{1, p, -1}, {1, -1, q}, {1, 0, 1}, {1, 1, p}, {1, q, 1}};
+  for (int i = 0; i < 3; i++) Vector_Copy(rows[i], far->Constraints[i], 3);
+  for (int i = 0; i < 2; i++) Vector_Copy(rows[3 + i], far->Rays[i], 3);
+  struct Case {
+    const char *name;
+    std::function<void()> run;
+    const char *raiser;
+  } cases[] = {
+      {"LatticeIntersection", [&] { MatrixOwner r(LatticeIntersection(wild.get(), Z2.get())); }, "ColumnHermite"},
+      {"Lattice_IsSubset", [&] { Lattice_IsSubset(Z2.get(), wild.get()); }, "ColumnHermite"},
+      {"Lattice_Equal", [&] { Lattice_Equal(wild.get(), Z2.get()); }, "ColumnHermite"},
+      {"FindHermiteBasisofDomain",
+       [&] {
+         Matrix *B = nullptr;
+         FindHermiteBasisofDomain(far.get(), &B);
+         Matrix_Free(B);
+       },
+       "FindHermiteBasisofDomain"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(raised_from(c.run), c.raiser) << c.name;
+    EXPECT_EQ(exception_stack_depth(), 0) << c.name;
   }
 }
