@@ -13,6 +13,7 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 # Independent oracles for the differential tests.
 command -v gp >/dev/null || need+=(pari-gp)
 [ -f /usr/include/x86_64-linux-gnu/ppl.hh ] || need+=(libppl-dev libgmp-dev)
+[ -f /usr/include/flint/fmpz_mat.h ] || need+=(libflint-dev)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
