@@ -1,11 +1,13 @@
 // The invariant checker of polyhedra, and its assertion in debug builds.
 //
-// A polyhedron is well formed when its flags are 0x1F or 0 (both systems) or 0x11
-// (constraints only); equalities and lines come first, are counted right and
-// are independent; every generator satisfies every constraint; an empty
+// A polyhedron is well formed when its flags are 0x1F or 0 (both systems) or
+// 0x11 (constraints only); equalities and lines come first, are counted right
+// and are independent; every generator satisfies every constraint; an empty
 // polyhedron has its canonical form; and both systems are minimal (every
 // inequality a facet, every generator extreme, no saturation set inside
-// another). Debug builds of the library check every polyhedron that the
+// another), except that the positivity constraint 1 >= 0 is kept whenever the
+// rays are as many as the pointed dimension, as the redundancy removal does,
+// even when its face lies inside a facet. Debug builds of the library check every polyhedron that the
 // builders, the incremental operations and the direct image path return.
 #ifndef HEDRONA_KERNEL_INVARIANTS_H
 #define HEDRONA_KERNEL_INVARIANTS_H

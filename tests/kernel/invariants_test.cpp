@@ -69,3 +69,25 @@ TEST(InvariantsDeathTest, DebugBuildsStopOnAnIllFormedResult) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// 0 <= x <= n + 1, 0 <= y <= n + 3, -1 <= z <= 0 over (x, y, z, n): four rays,
+// as many as the pointed dimension, so the positivity constraint is appended,
+// although every ray has z = 0 and its face lies inside z + 1 >= 0. The
+// checker accepts that row, and only that one, beside another's face.
+TEST(Invariants, PositivityBesideAFacetIsAccepted) {
+  DomainOwner P = from_constraints({{1, 1, 0, 0, 0, 0},
+                                    {1, -1, 0, 0, 1, 1},
+                                    {1, 0, 1, 0, 0, 0},
+                                    {1, 0, -1, 0, 1, 3},
+                                    {1, 0, 0, 1, 0, 1},
+                                    {1, 0, 0, -1, 0, 0}},
+                                   6);
+  ASSERT_TRUE(P);
+  const Value *last = P->Constraints[P->NbConstraints - 1];
+  EXPECT_EQ(std::vector<Value>(last, last + 6), (std::vector<Value>{1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(polyhedron_fault(P.get()), "");
+}
+
+}  // namespace
