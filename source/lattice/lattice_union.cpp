@@ -109,32 +109,34 @@ std::vector<int> proper_divisors(int delta) {
   return divisors;
 }
 
-// Whether the corners (ascending in the subgroup) hold o, o+e, ..., o+delta-e.
-bool progression_present(const Lattices &sub, unsigned d, Value o, Value e, Value delta) {
-  Value sought = o;
-  for (const MatrixOwner &L : sub) {
-    const Value corner = L->p[d][d];
-    if (corner == sought) {
-      sought = value_add(sought, e);
-      if (sought >= delta) return true;
-    } else if (corner > sought) {
-      return false;
-    }
-  }
-  return false;
+// The first lattice of the subgroup whose corner is v (the corners ascend),
+// or sub.size(). Finding each of o, o+e, ... this way is the walk along the
+// subgroup without its cost of one pass per offset.
+size_t first_with_corner(const Lattices &sub, unsigned d, Value v) {
+  auto it = std::lower_bound(sub.begin(), sub.end(), v,
+                             [d](const MatrixOwner &L, Value x) { return L->p[d][d] < x; });
+  return it != sub.end() && (*it)->p[d][d] == v ? (size_t)(it - sub.begin()) : sub.size();
 }
 
-void remove_progression(Lattices &sub, unsigned d, Value o, Value e, Value delta) {
-  Value sought = o;
-  Lattices kept;
-  for (MatrixOwner &L : sub) {
-    if (sought < delta && L->p[d][d] == sought) {
-      sought = value_add(sought, e);
-      continue;  // released with sub
-    }
-    kept.push_back(std::move(L));
+// The positions of corners o, o+e, ..., o+delta-e, or nothing when one is
+// missing.
+std::vector<size_t> progression(const Lattices &sub, unsigned d, Value o, Value e, Value delta) {
+  std::vector<size_t> found;
+  for (Value v = o; v < delta; v = value_add(v, e)) {
+    const size_t k = first_with_corner(sub, d, v);
+    if (k == sub.size()) return {};
+    found.push_back(k);
   }
-  sub = std::move(kept);
+  return found;
+}
+
+void remove_positions(Lattices &sub, const std::vector<size_t> &positions) {
+  std::vector<bool> gone(sub.size(), false);
+  for (size_t k : positions) gone[k] = true;
+  Lattices kept;
+  for (size_t k = 0; k < sub.size(); k++)
+    if (!gone[k]) kept.push_back(std::move(sub[k]));
+  sub = std::move(kept);  // the removed ones are released with the old vector
 }
 
 // Merges the complete progressions of a subgroup (translates differing only
@@ -155,14 +157,15 @@ bool merge_subgroup(Lattices &sub, unsigned i, unsigned d, std::deque<MatrixOwne
   for (size_t k = first; k < divisors.size() && !sub.empty(); k++) {
     const int e = divisors[k];
     for (int o = 0; o < e && !sub.empty(); o++) {
-      if (!progression_present(sub, d, o, e, delta)) continue;
+      const std::vector<size_t> found = progression(sub, d, o, e, delta);
+      if (found.empty()) continue;
       MatrixOwner coarse = duplicate(sub.front().get());
       if (!coarse) return merged;
       coarse->p[i][i] = e;
       coarse->p[i][d] = o;
       coarse->p[d][d] = 1;
       result.push_back(std::move(coarse));
-      remove_progression(sub, d, o, e, delta);
+      remove_positions(sub, found);
       merged = true;
     }
   }
