@@ -201,8 +201,9 @@ bool simplify_pass(Lattices &lattices) {
   bool merged = false;
   for (size_t k = 0; k < lattices.size();) {
     size_t end = k + 1;
-    while (end < lattices.size() && !linear_less(lattices[k], lattices[end]) &&
-           !linear_less(lattices[end], lattices[k]))
+    // Lattices of another size never share a group (they are not translates).
+    while (end < lattices.size() && lattices[end]->NbRows == lattices[k]->NbRows &&
+           !linear_less(lattices[k], lattices[end]) && !linear_less(lattices[end], lattices[k]))
       end++;
     Lattices group(std::make_move_iterator(lattices.begin() + k), std::make_move_iterator(lattices.begin() + end));
     k = end;
