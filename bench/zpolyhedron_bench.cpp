@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "hedrona/domain.h"
 #include "hedrona/zpolyhedron.h"
 
 namespace {
