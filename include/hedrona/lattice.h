@@ -179,5 +179,58 @@ int SolveIntegerSystem(HD_KEEP const Matrix *M, HD_GIVE Matrix **kernel, HD_GIVE
 // a matrix without rows or with zero rows only.
 int Matrix_RowSpaceBasis(HD_KEEP const Matrix *A, HD_GIVE Matrix **basis);
 
+// ---- lattice unions -----------------------------------------------------------
+//
+// A union of lattices of one size as a singly linked list; null is the empty
+// union. Every list returned is new and owned by the caller, who releases it
+// (lattices included) with LatticeUnion_Release. Argument errors are fixed
+// messages on standard error, after which the operation returns null.
+
+struct LatticeUnion {
+  Lattice *lattice;    // owned by the record
+  LatticeUnion *next;  // null at the end
+};
+
+// A record with null lattice and next; null after a message when memory runs
+// out.
+HD_GIVE LatticeUnion *LatticeUnion_NewNode(void);
+// Releases every record of the list and its lattice; null is ignored.
+void LatticeUnion_Release(HD_TAKE LatticeUnion *list);
+// Each lattice with Matrix_Print and the given format, nothing in between.
+void LatticeUnion_Print(HD_KEEP FILE *out, HD_KEEP const char *format, HD_KEEP LatticeUnion *list);
+// X as the cosets of I = X intersected with Y: I itself (in the basis of the
+// Smith factorisation, not normalized), then its translates in Hermite form.
+// Null after a message when X and Y do not meet. X is used as it is (callers
+// normalize it). Raises overflow_error from the normal forms.
+HD_GIVE LatticeUnion *Lattice2LatticeUnion(HD_KEEP const Lattice *X, HD_KEEP const Lattice *Y);
+// v followed by its translates v + sum j_i.u_i (column i of u's linear part,
+// 0 <= j_i < S[i][i], not all 0), each in Hermite form, the coordinates
+// varying in order; v is copied.
+HD_GIVE LatticeUnion *LatticeUnion_FromCosets(HD_KEEP const Lattice *u, HD_KEEP const Lattice *v,
+                                              HD_KEEP const Matrix *S);
+// A minus B as a union of translates of A intersected with B, simplified;
+// null when it is empty (A inside B) and, after a message, for arguments
+// that are not square lattices of one size.
+HD_GIVE LatticeUnion *LatticeDifference(HD_KEEP const Lattice *A, HD_KEEP const Lattice *B);
+// Merges complete sets of translates of one lattice into the coarser lattice
+// they form; consumes the list (lattices in Hermite form expected) and
+// returns the merged one.
+HD_GIVE LatticeUnion *LatticeUnion_Simplify(HD_TAKE LatticeUnion *list);
+// Comparisons for the standard sorts (qsort convention: the arguments point
+// at the array elements): 1, -1 or 0 when the first is greater, smaller or
+// equal. Int_Compare takes ints; the other two take Lattice pointers and
+// compare the lower triangle of the linear part (row by row), respectively
+// the last column.
+int Int_Compare(HD_KEEP const void *a, HD_KEEP const void *b);
+int LatticeLinear_Compare(HD_KEEP const void *a, HD_KEEP const void *b);
+int LatticeTranslation_Compare(HD_KEEP const void *a, HD_KEEP const void *b);
+
 HEDRONA_API_END
+
+// ---- owners (C++) -------------------------------------------------------------
+
+namespace hedrona {
+using LatticeUnionOwner = Owner<LatticeUnion, LatticeUnion_Release>;
+}  // namespace hedrona
+
 #endif
