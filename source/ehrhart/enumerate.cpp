@@ -237,7 +237,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
 
   const int f = CT ? (int)CT->NbColumns - (int)CT->NbRows : 0;
   const int nb_param = (int)C->Dimension - f;
-  const int hdim = (int)P.P->Dimension - f + 1;
+  const int hdim = (int)Pi->Dimension - f + 1;
   if (nb_param == 0) return Enumerate_NoParameters(P.P, nullptr, CT.get(), CEq.get(), ws, names);
 
   std::vector<Value> periods(nb_param + 1, 0), box_sizes(nb_param + 1, 0);
