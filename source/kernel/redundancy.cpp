@@ -452,8 +452,21 @@ Outcome Minimizer::run() {
     return Outcome::OutOfMemory;
   unsigned constraints = (unsigned)rank + kept_constraints;
   unsigned generators = (unsigned)lrank + kept_generators;
-  // The positivity constraint is a facet when enough rays lie on it.
-  if ((int)rays >= dim) {
+  // The positivity constraint is a facet when enough rays lie on it, and
+  // not when they all lie on one kept inequality too: its face is then
+  // inside that facet (the rays span less than the pointed dimension).
+  bool facet = (int)rays >= dim;
+  for (unsigned c = (unsigned)rank; facet && rays > 0 && c < constraints; c++) {
+    bool all_saturate = true;
+    for (unsigned k = (unsigned)lrank; all_saturate && k < generators; k++) {
+      if (P->Rays[k][last] != 0) continue;
+      Value product;
+      Inner_Product(P->Constraints[c] + 1, P->Rays[k] + 1, D - 1, &product);
+      all_saturate = product == 0;
+    }
+    if (all_saturate) facet = false;
+  }
+  if (facet) {
     Value *row = P->Constraints[constraints++];
     Vector_Set(row, 0, D);
     row[0] = 1;
