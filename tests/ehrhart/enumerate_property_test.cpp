@@ -23,8 +23,10 @@ struct Family {
 };
 
 // Every variable lies in [-2, 5 + 3] at the parameter values checked (0 .. 5):
-// lower bound x + c >= 0, upper bound -x + u.p + c >= 0.
-Rows random_parametric_rows(std::mt19937 &rng, const Family &f) {
+// lower bound x + c >= 0, upper bound -x + u.p + c >= 0. With bounded, the
+// parameters are at most 6 in P itself: the chambers then end short of 6, so
+// boxes often do not fit in them.
+Rows random_parametric_rows(std::mt19937 &rng, const Family &f, bool bounded) {
   const unsigned w = f.n + f.m + 2;
   std::uniform_int_distribution<int> coef(-2, 2), low(0, 2), up(0, 3), unit(0, 1), cst(-3, 6);
   std::uniform_int_distribution<int> which(0, (int)f.m - 1);
@@ -39,6 +41,13 @@ Rows random_parametric_rows(std::mt19937 &rng, const Family &f) {
     hi[w - 1] = up(rng);
     rows.push_back(lo);
     rows.push_back(hi);
+  }
+  for (unsigned j = 0; bounded && j < f.m; j++) {
+    Row r(w, 0);
+    r[0] = 1;
+    r[1 + f.n + j] = -1;
+    r[w - 1] = 6;
+    rows.push_back(r);
   }
   for (int k = 0; k < f.cuts; k++) {
     Row r(w, 0);
@@ -107,7 +116,7 @@ TEST(EnumerateProperty, MatchesBruteForceCountsOnRandomParametricPolytopes) {
   for (const Family &f : families) {
     for (int seed = 0; seed < kPerFamily; seed++) {
       std::mt19937 rng(1000u * f.n + 100u * f.m + 10u * f.cuts + f.equality + 7919u * seed);
-      const Rows rows = random_parametric_rows(rng, f);
+      const Rows rows = random_parametric_rows(rng, f, seed % 2 == 1);
       const Rows crows = context_rows(rng, f);
       DomainOwner P = from_constraints(rows, f.n + f.m + 2);
       DomainOwner C = from_constraints(crows, f.m + 2);
