@@ -74,7 +74,7 @@ printf '|---|---:|---:|---:|---:|---:|\n'
 logsum=0
 count=0
 while read -r name _ _; do
-  [[ $name =~ $pattern ]] || continue
+  [[ $name =~ ^[a-z] && $name =~ $pattern ]] || continue  # instance lines, not rows
   normaliz_input "$name" >"$work/p.in"
   best_wall=""
   best_internal=""
