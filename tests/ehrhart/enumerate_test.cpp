@@ -432,6 +432,15 @@ TEST(Preprocess, CoveringBoxGrowsSizesAndPeriods) {
   DomainOwner wide = poly({{1, 1, 0}, {1, -1, 30}});
   Value sizes[2] = {10, 0}, periods[2] = {1, 0};
   EXPECT_EQ(Polyhedron_Preprocess2(wide.get(), sizes, periods, 0), nullptr);
+  // A refusal in a later coordinate leaves the earlier ones grown: the strip
+  // 2n - 1 <= m <= 2n + 1, 0 <= n <= 15 grows n's period from 2 to
+  // (15 + 2 + 1) / 2 = 9 before m's extent 32 is refused. The enumeration
+  // takes the sizes and periods back, as for a box that does not fit.
+  DomainOwner strip = poly({{1, -2, 1, 1}, {1, 2, -1, 1}, {1, 1, 0, 0}, {1, -1, 0, 15}});
+  Value strip_sizes[3] = {4, 2, 0}, strip_periods[3] = {2, 1, 0};
+  EXPECT_EQ(Polyhedron_Preprocess2(strip.get(), strip_sizes, strip_periods, 0), nullptr);
+  EXPECT_EQ(strip_periods[0], 9);
+  EXPECT_EQ(strip_sizes[0], 18);
 }
 
 TEST(Preprocess, OldPreprocessTightensEliminatedPairs) {
