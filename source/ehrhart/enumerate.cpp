@@ -292,7 +292,9 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     if ((!B || emptyQ(B.get())) && all_vertices(QD)) {
       // The covering box reaches beyond the chamber wherever it is larger
       // than it; samples there follow another chamber's count, so such a box
-      // is dropped along with the sizes and periods it asked for.
+      // is dropped along with the sizes and periods it asked for. A refusal
+      // can leave them grown as well, and a grown period that is not a
+      // multiple of the chamber's own would mislead the interpolation.
       const std::vector<Value> sizes_before = box_sizes, periods_before = periods;
       B.reset(Polyhedron_Preprocess2(QD, box_sizes.data(), periods.data(), ws));
       if (!B || !box_inside(B.get(), QD)) {

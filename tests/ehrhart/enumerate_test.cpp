@@ -272,6 +272,23 @@ TEST(Enumerate, ThinChambersFollowTheirOwnCounts) {
   }
 }
 
+// A chamber along the strip 3n - 1 <= 2m <= 3n + 1 has period 2 in n; the
+// covering box first grows n's period to 9, then refuses m's extent. Counts
+// interpolated with the grown period would be wrong (3 instead of 1 at
+// n = m = 1); the enumeration goes on with the periods it had.
+TEST(Enumerate, RefusedCoveringBoxLeavesThePeriodsAsTheyWere) {
+  const Rows rows = {{1, 1, 0, 0, 0}, {1, -2, -3, 2, 1}, {1, -1, 3, -2, 1}, {1, -1, 1, 0, 0}, {1, -1, -1, 0, 15}};
+  DomainOwner P = poly(rows), C = poly({{1, 1, 0, 0}, {1, 0, 1, 0}});
+  EnumerationOwner en(Polyhedron_Enumerate(P.get(), C.get(), 0, nullptr));
+  ASSERT_TRUE(en);
+  for (Value n = 0; n <= 16; n++)
+    for (Value m = 0; m <= 26; m++) {
+      const Point params = {n, m};
+      if (count_parametric_points(rows, 1, params, 20) == 0) continue;  // outside the projection
+      EXPECT_EQ(value_at(en.get(), {n, m}), count_parametric_points(rows, 1, params, 20)) << n << ", " << m;
+    }
+}
+
 TEST(Enumerate, ParameterEqualityIsEliminatedAndMappedBack) {
   // 0 <= x <= q, x + 2p >= 0 with q = p + 1: q + 1 points, written in q.
   DomainOwner P = poly({{1, 1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 2, 0, 0}});
