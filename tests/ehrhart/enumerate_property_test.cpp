@@ -154,6 +154,7 @@ TEST(EnumerateProperty, MatchesBruteForceCountsOnRandomParametricPolytopes) {
     }
   }
   EXPECT_EQ(degenerate, 0);
+  RecordProperty("parameter_vectors_checked", checked);
   // The filters must leave most of the box to check.
   EXPECT_GT(checked, 4000);
 }
