@@ -134,6 +134,58 @@ void Enumeration_Dehomogenize(HD_KEEP Enumeration *en, int h, unsigned RayWorksp
 HD_GIVE Matrix *Polyhedron_ConstraintsView(HD_KEEP Polyhedron *P);
 void Matrix_ViewFree(HD_TAKE Matrix *view);
 
+// ---- enumeration ------------------------------------------------------------
+//
+// A point vector holds dimension + 2 Values: entry 0 stays 0, entries 1 ..
+// dimension the coordinates (variables, then parameters), the last entry 1.
+// The per-chamber arrays periods and sizes hold one Value per parameter plus
+// one for the constant column.
+
+// Cleared when an enumeration reports an arithmetic overflow, set again before
+// each chamber. Nothing in the library reads it.
+extern int overflow_warning_flag;
+
+// The number of integer points of P (n variables, then the parameters of C)
+// for every integer parameter value of C, as a list of pieces; null when P
+// has no parametric vertex in C, or after the report of an overflow while
+// counting or interpolating (overflow_warning_flag is then 0). With names
+// (one per parameter of C) every piece is printed on standard output as it
+// is computed. P and C are completed in place.
+HD_GIVE Enumeration *Polyhedron_Enumerate(HD_KEEP Polyhedron *P, HD_KEEP Polyhedron *C, unsigned RayWorkspace,
+                                          HD_KEEP const char **param_name);
+// The one-piece enumeration of P without parameters (C is ignored). With CT
+// (the transformation of eliminated parameters) the piece's domain is its
+// preimage of the universe intersected with CEq. Null after an overflow report.
+HD_GIVE Enumeration *Enumerate_NoParameters(HD_KEEP Polyhedron *P, HD_KEEP Polyhedron *C, HD_KEEP Matrix *CT,
+                                            HD_KEEP Polyhedron *CEq, unsigned RayWorkspace,
+                                            HD_KEEP const char **param_name);
+// The quasi-polynomial in the parameters pos .. nb_param of the counts over the
+// scan L, sampled on the scan LQ of a box of parameter values; dim is L's
+// dimension, periods[k] the period of parameter k + 1 (0: degree 0). The
+// entries of point from the first parameter on are used as scratch and left 0.
+HD_GIVE enode *P_Enum(HD_KEEP Polyhedron *L, HD_KEEP Polyhedron *LQ, HD_KEEP Value *point, int pos, int nb_param,
+                      int dim, HD_KEEP Value *periods);
+// The number of integer points of the scan L from coordinate pos on, the
+// coordinates before pos taken from point; -1 (after a report) when one is
+// unbounded.
+void count_points(int pos, HD_KEEP Polyhedron *L, HD_KEEP Value *point, Value *result);
+// A box of sizes[j] consecutive values in each coordinate j, inside D; null
+// when the search finds none.
+HD_GIVE Polyhedron *Polyhedron_Preprocess(HD_KEEP Polyhedron *D, HD_KEEP Value *sizes, unsigned RayWorkspace);
+// A box from the least coordinates of the vertices of the bounded D, wide
+// enough to cover D; sizes and periods grow with it. Null when the box would be
+// much larger than D.
+HD_GIVE Polyhedron *Polyhedron_Preprocess2(HD_KEEP Polyhedron *D, HD_KEEP Value *sizes, HD_KEEP Value *periods,
+                                           unsigned RayWorkspace);
+// D cut by the combinations of its constraints that eliminate one coordinate,
+// each tightened by size.
+HD_GIVE Polyhedron *old_Polyhedron_Preprocess(HD_KEEP Polyhedron *D, Value size, unsigned RayWorkspace);
+// Depth-first search over the scan S, from coordinate pos on, near 0 (at most
+// 100 values each way per coordinate). 1 with the point left in point, else 0.
+int Search_Integer_Point(HD_KEEP Value *point, HD_KEEP Polyhedron *S, int pos);
+// An enumeration over k parameters that evaluates to 0 everywhere.
+HD_GIVE Enumeration *Zero_Enumeration(unsigned k, unsigned RayWorkspace);
+
 HEDRONA_API_END
 
 // ---- owners (C++) -------------------------------------------------------------
