@@ -3,6 +3,7 @@
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
+#include "saturation.h"
 #include "arith/protect.h"
 
 using namespace hedrona_kernel;
@@ -167,9 +168,11 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
     if (!D) return nullptr;
     Polyhedron_Complete(D, POLY_NEED_VERTICES);
     PolyhedronOwner H(Polyhedron_Copy(D));
+    // The saturation of H, known from the step that built it.
+    SatMatrixOwner facets;
     for (Polyhedron *q = D->next; q && H; q = q->next) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
-      H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace));
+      H.reset(add_rays_carrying(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
     }
     result = H.release();
   } ON_UNWIND {

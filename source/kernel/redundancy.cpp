@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "holders.h"
+#include "saturation.h"
 #include "arith/report.h"
 #include "arith/protect.h"
 
@@ -183,8 +184,43 @@ struct Minimizer {
   unsigned *generator_number;   // per generator row, likewise
   unsigned NE = 0, NL = 0;     // equality rows and line rows found by counting
   PolyhedronOwner P;
+  // With it, kept_generator[t] is the row of the t-th generator of the result.
+  unsigned *kept_generator = nullptr;
+
+  // Per bit position: saturating generators, then the row holding it.
+  unsigned *per_position = nullptr;
+  unsigned *counted = nullptr;  // W words: positions of rows with a coefficient
+  static constexpr unsigned kNoRow = ~0u;
 
   bool saturates(unsigned k, unsigned row) const { return (Sat->p[k][index[row]] & bit[row]) == 0; }
+  unsigned position(unsigned row) const { return index[row] * 32 + (unsigned)__builtin_clz(bit[row]); }
+  // The bits of word w that stand for one of the first rows rows.
+  static unsigned valid_bits(unsigned w, unsigned rows) {
+    if (rows >= (w + 1) * 32) return ~0u;
+    if (rows <= w * 32) return 0;
+    return ~(~0u >> (rows - w * 32));
+  }
+  // Calls f(row) for every candidate constraint row from NE on that generator
+  // k saturates, through per_position as filled by map_positions.
+  template <class F>
+  void for_each_saturated_candidate(unsigned k, F f) const {
+    if (positions == 0) return;
+    const unsigned *s = Sat->p[k];
+    for (unsigned w = 0; w < W; w++) {
+      unsigned zeros = ~s[w] & valid_bits(w, positions);
+      while (zeros) {
+        const unsigned lead = (unsigned)__builtin_clz(zeros);
+        zeros &= ~(0x80000000u >> lead);
+        const unsigned row = per_position[w * 32 + lead];
+        if (row != kNoRow && row >= NE && count(row) == kCandidate) f(row);
+      }
+    }
+  }
+  unsigned positions = 0;  // bit positions in use: the row count on entry
+  void map_positions() {
+    for (unsigned j = 0; j < positions; j++) per_position[j] = kNoRow;
+    for (unsigned i = 0; i < m; i++) per_position[position(i)] = i;
+  }
   Value &count(unsigned row) const { return Mat->p[row][0]; }
   Value &gcount(unsigned k) const { return Ray->p[k][0]; }
 
@@ -218,6 +254,7 @@ struct Minimizer {
   void equalities_first();
   void mark_input_equalities();
   void lines_first();
+  SatMatrix *result_saturation() const;
   Outcome classify(int dim, unsigned &NI, unsigned &NU);
   bool keep_irredundant_constraints(unsigned slot, unsigned &kept);
   bool keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays);
@@ -225,29 +262,47 @@ struct Minimizer {
 
 // Saturation counts of the constraints (and, through them, of the
 // generators). Rows with no coefficient are dropped by exchange with the last
-// row, which reorders the rows after them.
+// row, which reorders the rows after them. The counts are those of one pass
+// over the saturation rows, taken per bit position before any row moves.
 Outcome Minimizer::count_constraint_saturations() {
+  const unsigned m0 = m;
+  positions = m0;
+  for (unsigned j = 0; j < m0; j++) per_position[j] = 0;
+  for (unsigned w = 0; w < W; w++) counted[w] = 0;
+  for (unsigned j = 0; j < m0; j++)
+    if (First_Non_Zero(Mat->p[j] + 1, (int)n) != -1) counted[sat_word(j)] |= sat_bit(j);
+  // Without constraints there may be no saturation rows at all.
+  for (unsigned k = 0; k < g; k++) {
+    if (m0 == 0) {
+      gcount(k) = 0;
+      continue;
+    }
+    const unsigned *s = Sat->p[k];
+    unsigned saturated_rows = 0;
+    for (unsigned w = 0; w < W; w++) {
+      unsigned zeros = ~s[w] & valid_bits(w, m0);
+      saturated_rows += popcount32(zeros & counted[w]);
+      while (zeros) {
+        const unsigned lead = (unsigned)__builtin_clz(zeros);
+        per_position[w * 32 + lead]++;
+        zeros &= ~(0x80000000u >> lead);
+      }
+    }
+    gcount(k) = (Value)saturated_rows;
+  }
   NE = 0;
   for (unsigned l = 0; l < m;) {
     Value *row = Mat->p[l];
     if (Filter && row[0] == 0) input_equalities[index[l]] |= bit[l];
-    row[0] = 0;
+    const unsigned saturating = per_position[position(l)];
+    row[0] = (Value)saturating;
     if (First_Non_Zero(row + 1, (int)n) == -1) {
-      unsigned saturating = 0;
-      for (unsigned k = 0; k < g; k++)
-        if (saturates(k, l)) saturating++;
-      row[0] = saturating;
       if (saturating == g && row[last] != 0) return Outcome::Empty;
       m--;
       if (l != m) exchange_constraints(l, m);
       continue;
     }
-    for (unsigned k = 0; k < g; k++)
-      if (saturates(k, l)) {
-        row[0] = value_add(row[0], 1);
-        gcount(k) = value_add(gcount(k), 1);
-      }
-    if (row[0] == (Value)g) NE++;
+    if (saturating == g) NE++;
     l++;
   }
   Mat->NbRows = m;
@@ -351,10 +406,10 @@ bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
     if (gcount(k) == kCandidate) generator_number[k] = features++;
   Dominance dominance;
   if (!dominance.init(items, features / 32 + 1, features)) return false;
-  for (unsigned i = NE; i < m; i++) {
-    if (count(i) != kCandidate) continue;
-    for (unsigned k = NL; k < g; k++)
-      if (gcount(k) == kCandidate && saturates(k, i)) dominance.set(constraint_number[i], generator_number[k]);
+  for (unsigned k = NL; k < g; k++) {
+    if (gcount(k) != kCandidate) continue;
+    const unsigned feature = generator_number[k];
+    for_each_saturated_candidate(k, [&](unsigned i) { dominance.set(constraint_number[i], feature); });
   }
   dominance.solve();
   kept = 0;
@@ -387,8 +442,8 @@ bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsig
   for (unsigned k = NL; k < g; k++) {
     if (gcount(k) != kCandidate) continue;
     if (Ray->p[k][last] == 0) dominance.set_weak(generator_number[k]);
-    for (unsigned c = NE; c < m; c++)
-      if (count(c) == kCandidate && saturates(k, c)) dominance.set(generator_number[k], constraint_number[c]);
+    const unsigned item = generator_number[k];
+    for_each_saturated_candidate(k, [&](unsigned c) { dominance.set(item, constraint_number[c]); });
   }
   dominance.solve();
   kept = rays = 0;
@@ -402,6 +457,7 @@ bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsig
     out[0] = 1;
     Vector_Copy(Ray->p[i] + 1, out + 1, D - 1);
     if (Ray->p[i][last] == 0) rays++;
+    if (kept_generator) kept_generator[kept] = i;
     kept++;
   }
   return true;
@@ -447,6 +503,7 @@ Outcome Minimizer::run() {
     Vector_Copy(Mat->p[i] + 1, P->Constraints[i] + 1, D - 1);
   }
   unsigned kept_constraints = 0, kept_generators = 0, rays = 0;
+  map_positions();
   if (!keep_irredundant_constraints((unsigned)rank, kept_constraints) ||
       !keep_irredundant_generators((unsigned)lrank, kept_generators, rays))
     return Outcome::OutOfMemory;
@@ -465,9 +522,42 @@ Outcome Minimizer::run() {
   return Outcome::Done;
 }
 
+// The saturation of the finished P, read off the working rows it was copied
+// from: an inequality or a generator that Gaussian elimination changed only
+// gained multiples of equalities or lines, which every row saturates. The
+// kept inequalities are the candidates left, numbered in order by
+// constraint_number.
+SatMatrix *Minimizer::result_saturation() const {
+  const unsigned rows = P->NbConstraints, generators = P->NbRays, lines = P->NbLines;
+  const unsigned width = sat_words(generators);
+  SatMatrix *S = SMAlloc((int)rows, (int)width);
+  if (!S || rows == 0) return S;
+  memset(S->p_init, 0, (size_t)rows * width * sizeof(unsigned));
+  const unsigned first = P->NbEquations;
+  unsigned inequalities = rows - first;
+  if (inequalities > 0 && First_Non_Zero(P->Constraints[rows - 1] + 1, (int)n) == -1) {
+    // The positivity constraint, appended last: vertices leave it.
+    inequalities--;
+    unsigned *out = S->p[rows - 1];
+    for (unsigned r = 0; r < generators; r++)
+      if (P->Rays[r][last] != 0) out[sat_word(r)] |= sat_bit(r);
+  }
+  for (unsigned t = 0; t < inequalities; t++) {
+    unsigned *out = S->p[first + t];
+    for (unsigned r = lines; r < generators; r++) out[sat_word(r)] |= sat_bit(r);
+  }
+  for (unsigned u = 0; u + lines < generators; u++) {
+    const unsigned r = u + lines, rw = sat_word(r), rb = sat_bit(r);
+    for_each_saturated_candidate(kept_generator[u], [&](unsigned c) { S->p[first + constraint_number[c]][rw] &= ~rb; });
+  }
+  return S;
+}
+
 }  // namespace
 
-Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter) {
+namespace {
+
+Polyhedron *remove_redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter, SatMatrixOwner *facets) {
   const unsigned D = Mat->NbColumns, m = Mat->NbRows, g = Ray->NbRows;
   const unsigned W = Sat->NbColumns > 0 ? (unsigned)Sat->NbColumns : 0;
   VectorOwner scratch(Vector_Alloc(D));
@@ -483,9 +573,23 @@ Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
     bit[j] = sat_bit(j);
     index[j] = sat_word(j);
   }
+  MallocOwner<unsigned[]> per_position = take_block<unsigned>(m), counted = take_block<unsigned>(W);
+  if (!per_position || !counted) {
+    out_of_memory("Remove_Redundants");
+    return nullptr;
+  }
+  MallocOwner<unsigned[]> kept_generator;
+  if (facets) {
+    kept_generator = take_block<unsigned>(g);
+    if (!kept_generator) {
+      out_of_memory("Remove_Redundants");
+      return nullptr;
+    }
+  }
   Minimizer mz{Mat, Ray, Sat, Filter, D, D - 2, D - 1, m, g, W,
                bit.get(), index.get(), input_equalities.get(), scratch->p, constraint_number.get(), generator_number.get(),
-               0, 0, PolyhedronOwner()};
+               0, 0, PolyhedronOwner(), kept_generator.get(), per_position.get(),
+               counted.get()};
   Outcome outcome = Outcome::Done;
   PROTECT(all_exceptions_mask) {
     outcome = mz.run();
@@ -497,5 +601,19 @@ Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
     out_of_memory("Remove_Redundants");
     return nullptr;
   }
+  // Without room for the relation the next step recomputes it.
+  if (facets) facets->reset(mz.result_saturation());
   return mz.P.release();
+}
+
+}  // namespace
+
+Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter) {
+  return remove_redundants(Mat, Ray, Sat, Filter, nullptr);
+}
+
+Polyhedron *hedrona_kernel::remove_redundants_keeping(Matrix *Mat, Matrix *Ray, SatMatrix *Sat,
+                                                      SatMatrixOwner &facets) {
+  facets.reset();
+  return remove_redundants(Mat, Ray, Sat, nullptr, &facets);
 }
