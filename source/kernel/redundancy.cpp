@@ -6,6 +6,7 @@
 // Column 0 of the working rows first counts saturations, then holds a class:
 // 0 equality (line), 1 irredundant candidate, 2 redundant.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "holders.h"
@@ -21,14 +22,14 @@ enum : Value { kEquality = 0, kCandidate = 1, kRedundant = 2 };
 
 enum class Outcome { Done, Empty, OutOfMemory };
 
-// Steps 12 and 13 ask, item by item in order, whether another item still in
+// The redundancy tests of inequalities and of generators ask, item by item in order, whether another item still in
 // the running dominates it; items found dominated stop counting. With a
 // dominance relation R that is a preorder, this selects exactly the items
 // that nothing dominates strictly and that have no equivalent item after
 // them (the last of each class of equivalents is never removed, and it
-// dominates everything its class dominates). So the answer can be computed
-// by grouping equal keys and searching for strict supersets, which is far
-// cheaper than rebuilding a union of saturation rows for every item.
+// dominates everything its class dominates). So each item can be settled on
+// its own, from the items whose keys contain its key: those with larger keys
+// dominate it strictly, those with the same key are its equivalents.
 //
 // Item i has a key (the features it lies on) and is "weak" or not; R(j, i)
 // holds when key(j) contains key(i), unless i is weak and j is not.
@@ -39,122 +40,88 @@ class Dominance {
     n_ = n;
     kw_ = kw;
     nf_ = nf;
-    iw_ = n / 32 + 1;
+    iw_ = n / 64 + 1;
     keys_ = take_block<unsigned>((size_t)n * kw);
-    columns_ = take_block<unsigned>((size_t)nf * iw_);
+    columns_ = take_block<uint64_t>((size_t)nf * iw_);
     weak_ = take_block<bool>(n);
-    order_ = take_block<unsigned>(n);
     size_ = take_block<unsigned>(n);
     by_size_ = take_block<unsigned>(n);
-    scratch_ = take_block<unsigned>(iw_);
+    scratch_ = take_block<uint64_t>(iw_);
     redundant_ = take_block<bool>(n);
-    if (!keys_ || !columns_ || !weak_ || !order_ || !size_ || !by_size_ || !scratch_ || !redundant_) return false;
+    if (!keys_ || !columns_ || !weak_ || !size_ || !by_size_ || !scratch_ || !redundant_) return false;
     memset(keys_.get(), 0, (size_t)n * kw * sizeof(unsigned));
-    memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(unsigned));
+    memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(uint64_t));
     for (unsigned i = 0; i < n; i++) weak_[i] = false;
     return true;
   }
 
   void set(unsigned item, unsigned feature) {
     keys_[(size_t)item * kw_ + feature / 32] |= 1u << (feature % 32);
-    columns_[(size_t)feature * iw_ + item / 32] |= 1u << (item % 32);
+    columns_[(size_t)feature * iw_ + item / 64] |= (uint64_t)1 << (item % 64);
   }
   void set_weak(unsigned item) { weak_[item] = true; }
   bool redundant(unsigned item) const { return redundant_[item]; }
 
   void solve() {
     for (unsigned i = 0; i < n_; i++) {
-      order_[i] = by_size_[i] = i;
+      by_size_[i] = i;
       unsigned c = 0;
       for (unsigned w = 0; w < kw_; w++) c += popcount32(key(i)[w]);
       size_[i] = c;
-      redundant_[i] = false;
     }
-    std::sort(order_.get(), order_.get() + n_, [&](unsigned a, unsigned b) {
-      int c = memcmp(key(a), key(b), (size_t)kw_ * sizeof(unsigned));
-      return c != 0 ? c < 0 : a < b;
-    });
     std::sort(by_size_.get(), by_size_.get() + n_, [&](unsigned a, unsigned b) { return size_[a] > size_[b]; });
-    for (unsigned start = 0; start < n_;) {
-      unsigned end = start + 1;
-      while (end < n_ && memcmp(key(order_[start]), key(order_[end]), (size_t)kw_ * sizeof(unsigned)) == 0) end++;
-      settle_group(start, end);
-      start = end;
-    }
+    for (unsigned i = 0; i < n_; i++) redundant_[i] = dominated(i);
   }
 
  private:
   const unsigned *key(unsigned i) const { return keys_.get() + (size_t)i * kw_; }
 
-  // The items order_[start..end) share one key.
-  void settle_group(unsigned start, unsigned end) {
-    bool has_strong = false, has_weak = false;
-    unsigned last_strong = 0, last_weak = 0;
-    for (unsigned t = start; t < end; t++) {
-      unsigned i = order_[t];  // increasing item order within the group
-      if (weak_[i]) {
-        has_weak = true;
-        last_weak = i;
-      } else {
-        has_strong = true;
-        last_strong = i;
-      }
-    }
-    bool superset_any = false, superset_weak = false;
-    strict_supersets(order_[start], has_strong, has_weak, superset_any, superset_weak);
-    for (unsigned t = start; t < end; t++) {
-      unsigned i = order_[t];
-      bool dominated;
-      if (weak_[i])
-        dominated = superset_weak || i != last_weak;
-      else  // a weak item with the same key dominates a strong one
-        dominated = superset_any || has_weak || i != last_strong;
-      redundant_[i] = dominated;
-    }
+  // Whether j, whose key contains i's, dominates i or is an equivalent of i
+  // that outlives it.
+  bool dominates(unsigned j, unsigned i) const {
+    if (size_[j] > size_[i]) return !weak_[i] || weak_[j];
+    // The same key: of the weak items the last survives; a strong item
+    // yields to any weak one and to a later strong one.
+    if (weak_[i]) return weak_[j] && j > i;
+    return weak_[j] || j > i;
   }
 
-  // Whether some item has a key strictly containing item i's key (any),
-  // and whether a weak one does (weak). The search stops once it has what
-  // the group needs.
-  void strict_supersets(unsigned i, bool need_any, bool need_weak, bool &any, bool &weak) {
+  // Either test the items with at least as many features one by one, or
+  // intersect the item sets of this key's features: the cheaper one is taken.
+  bool dominated(unsigned i) {
     const unsigned *k = key(i);
     const unsigned size = size_[i];
-    any = weak = false;
-    auto found = [&](unsigned j) {
-      any = true;
-      if (weak_[j]) weak = true;
-      return (!need_any || any) && (!need_weak || weak);
-    };
-    // by_size_ runs from the largest key down.
-    const unsigned larger = (unsigned)(std::partition_point(by_size_.get(), by_size_.get() + n_,
-                                                            [&](unsigned t) { return size_[t] > size; }) -
-                                       by_size_.get());
-    // Either test the items with more features one by one, or intersect the
-    // item sets of this key's features: the cheaper one is taken.
-    if (size == 0 || (size_t)larger * kw_ <= (size_t)size * iw_) {
-      for (unsigned t = 0; t < larger; t++) {
+    const unsigned candidates = (unsigned)(std::partition_point(by_size_.get(), by_size_.get() + n_,
+                                                                [&](unsigned t) { return size_[t] >= size; }) -
+                                           by_size_.get());
+    if (size == 0 || (size_t)candidates * kw_ <= (size_t)size * iw_ * 2) {
+      for (unsigned t = 0; t < candidates; t++) {
         unsigned j = by_size_[t];
-        if (contains(key(j), k) && found(j)) return;
+        if (j != i && contains(key(j), k) && dominates(j, i)) return true;
       }
-      return;
+      return false;
     }
     bool started = false;
+    uint64_t *acc = scratch_.get();
     for (unsigned w = 0; w < kw_; w++) {
       for (unsigned bits = k[w]; bits; bits &= bits - 1) {
-        const unsigned *col = columns_.get() + (size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_;
-        if (!started)
-          memcpy(scratch_.get(), col, (size_t)iw_ * sizeof(unsigned));
-        else
-          for (unsigned x = 0; x < iw_; x++) scratch_[x] &= col[x];
-        started = true;
+        const uint64_t *col = columns_.get() + (size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_;
+        uint64_t any = 0;
+        if (!started) {
+          memcpy(acc, col, (size_t)iw_ * sizeof(uint64_t));
+          acc[i / 64] &= ~((uint64_t)1 << (i % 64));
+          for (unsigned x = 0; x < iw_; x++) any |= acc[x];
+          started = true;
+        } else {
+          for (unsigned x = 0; x < iw_; x++) any |= (acc[x] &= col[x]);
+        }
+        if (!any) return false;
       }
     }
-    for (unsigned x = 0; x < iw_; x++) {
-      for (unsigned bits = scratch_[x]; bits; bits &= bits - 1) {
-        unsigned j = x * 32 + (unsigned)__builtin_ctz(bits);
-        if (size_[j] > size && found(j)) return;
-      }
-    }
+    for (unsigned x = 0; x < iw_; x++)
+      for (uint64_t bits = acc[x]; bits; bits &= bits - 1)
+        if (dominates(x * 64 + (unsigned)__builtin_ctzll(bits), i)) return true;
+    return false;
   }
 
   bool contains(const unsigned *big, const unsigned *small) const {
@@ -164,7 +131,8 @@ class Dominance {
   }
 
   unsigned n_ = 0, kw_ = 0, nf_ = 0, iw_ = 0;
-  MallocOwner<unsigned[]> keys_, columns_, order_, size_, by_size_, scratch_;
+  MallocOwner<unsigned[]> keys_, size_, by_size_;
+  MallocOwner<uint64_t[]> columns_, scratch_;
   MallocOwner<bool[]> weak_, redundant_;
 };
 
