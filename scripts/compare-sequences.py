@@ -12,6 +12,7 @@ against the libhedrona.a of each build directory.
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -150,7 +151,10 @@ def case(rng):
 
 def run(program, text):
     p = subprocess.run([program], input=text.encode(), capture_output=True, timeout=120)
-    return p.returncode, p.stdout, p.stderr
+    # Exception traces name source files and lines, which any edit moves.
+    err = re.sub(rb"\(/[^()]*:\d+\)", b"(FILE:LINE)", p.stderr)
+    err = re.sub(rb"throw\[/[^ ]*:\d+ ", b"throw[FILE:LINE ", err)
+    return p.returncode, p.stdout, err
 
 
 def main():
@@ -175,7 +179,7 @@ def main():
                 differences += 1
                 if differences <= 5:
                     print(f"case {i} differs:\n{text}", file=sys.stderr)
-        print(f"{args.cases} sequences, {differences} differences ({failures} refused as input by both)")
+        print(f"{args.cases} sequences, {differences} differences ({failures} ended by an uncaught exception in the old build)")
         return 1 if differences else 0
 
 

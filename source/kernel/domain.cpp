@@ -172,7 +172,7 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
     SatMatrixOwner facets;
     for (Polyhedron *q = D->next; q && H; q = q->next) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
-      H.reset(add_rays_carrying(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
+      H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
     }
     result = H.release();
   } ON_UNWIND {

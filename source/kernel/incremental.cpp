@@ -124,10 +124,10 @@ Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int 
 
 Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace) {
   SatMatrixOwner unused;
-  return add_rays_carrying(AddedRays, NbAddedRays, P, RayWorkspace, unused);
+  return AddRays(AddedRays, NbAddedRays, P, RayWorkspace, unused);
 }
 
-Polyhedron *hedrona_kernel::add_rays_carrying(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P,
+Polyhedron *hedrona_kernel::AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P,
                                               unsigned RayWorkspace, SatMatrixOwner &facets) {
   SatMatrixOwner known(facets.release());
   // A relation of other sizes belongs to another polyhedron.

@@ -5,6 +5,7 @@
 
 #include "hedrona/polyhedron.h"
 #include "arith/report.h"
+#include "arith/value_format.h"
 
 Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigned NbRays) {
   uint64_t rows = (uint64_t)NbConstraints + NbRays;
@@ -132,13 +133,16 @@ namespace {
 // Writes one Value: through the caller's conversion, or as a 32-bit int for
 // the "%4d" form of Polyhedron_Show (passing a long to %d is not portable).
 struct ValueWriter {
+  ValueWriter(const char *format, bool as_int) : format(format), as_int(as_int), values(as_int ? "" : format) {}
   const char *format;
   bool as_int;
-  void operator()(FILE *out, Value v) const {
-    if (as_int)
-      fprintf(out, format, (int)v);
-    else
-      fprintf(out, format, v);
+  hedrona_text::ValueFormat values;
+  void operator()(FILE *out, const Value *row, unsigned n) const {
+    if (!as_int) {
+      values.write(out, row, n);
+      return;
+    }
+    for (unsigned j = 0; j < n; j++) fprintf(out, format, (int)row[j]);
   }
 };
 
@@ -156,7 +160,7 @@ void print_domain(FILE *out, const ValueWriter &write, Polyhedron *D) {
     for (unsigned i = 0; i < P->NbConstraints; i++) {
       const Value *row = P->Constraints[i];
       fputs(row[0] == 0 ? "Equality:   [" : "Inequality: [", out);
-      for (unsigned j = 1; j <= n + 1; j++) write(out, row[j]);
+      write(out, row + 1, n + 1);
       fputs(" ]\n", out);
     }
     fprintf(out, "Rays %d %d\n", (int)P->NbRays, (int)n + 2);
@@ -168,7 +172,7 @@ void print_domain(FILE *out, const ValueWriter &write, Polyhedron *D) {
         fputs("Ray:    [", out);
       else
         fputs("Vertex: [", out);
-      for (unsigned j = 1; j <= n; j++) write(out, row[j]);
+      write(out, row + 1, n);
       if (row[n + 1] == 0)
         fputs(" ]\n", out);
       else
@@ -187,9 +191,10 @@ void Polyhedron_Show(Polyhedron *D) { print_domain(stderr, ValueWriter{"%4d", tr
 void Polyhedron_PrintConstraints(FILE *out, const char *format, Polyhedron *P) {
   unsigned width = P->Dimension + 2;
   fprintf(out, "%d %d\n", (int)P->NbConstraints, (int)width);
+  const hedrona_text::ValueFormat f(format);
   for (unsigned i = 0; i < P->NbConstraints; i++) {
-    for (unsigned j = 0; j < width; j++) fprintf(out, format, P->Constraints[i][j]);
-    fprintf(out, "\n");
+    f.write(out, P->Constraints[i], width);
+    fputc('\n', out);
   }
 }
 

@@ -28,7 +28,7 @@ SatMatrix *widened_sat(const SatMatrix *known, const Matrix *Mat, const Matrix *
 // AddRays that takes in facets the saturation of P (as left by the step that
 // built P; anything else must not be passed) and leaves there that of the
 // result, or null.
-Polyhedron *add_rays_carrying(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace,
+Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace,
                               SatMatrixOwner &facets);
 
 }  // namespace hedrona_kernel
