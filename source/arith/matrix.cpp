@@ -78,9 +78,10 @@ void Matrix_Print(FILE *out, const char *format, Matrix *matrix) {
     return;
   }
   const hedrona_text::ValueFormat f(format ? format : " %4ld  ");
+  hedrona_text::ValueFormat::TextBuffer text(out);
   for (unsigned i = 0; i < matrix->NbRows; i++) {
-    f.write(out, matrix->p[i], matrix->NbColumns);
-    fputc('\n', out);
+    f.values(text, matrix->p[i], matrix->NbColumns);
+    text.text("\n");
   }
 }
 

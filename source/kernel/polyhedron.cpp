@@ -137,12 +137,13 @@ struct ValueWriter {
   const char *format;
   bool as_int;
   hedrona_text::ValueFormat values;
-  void operator()(FILE *out, const Value *row, unsigned n) const {
+  void operator()(hedrona_text::ValueFormat::TextBuffer &text, const Value *row, unsigned n) const {
     if (!as_int) {
-      values.write(out, row, n);
+      values.values(text, row, n);
       return;
     }
-    for (unsigned j = 0; j < n; j++) fprintf(out, format, (int)row[j]);
+    text.flush();
+    for (unsigned j = 0; j < n; j++) fprintf(text.stream(), format, (int)row[j]);
   }
 };
 
@@ -151,34 +152,44 @@ void print_domain(FILE *out, const ValueWriter &write, Polyhedron *D) {
     fprintf(out, "<null polyhedron>\n");
     return;
   }
+  const hedrona_text::ValueFormat denominator("%ld");
+  hedrona_text::ValueFormat::TextBuffer text(out);
+  char line[160];
   for (Polyhedron *P = D; P; P = P->next) {
     unsigned n = P->Dimension;
-    fprintf(out, "POLYHEDRON Dimension:%d\n", (int)n);
-    fprintf(out, "           Constraints:%d  Equations:%d  Rays:%d  Lines:%d\n", (int)P->NbConstraints,
-            (int)P->NbEquations, (int)P->NbRays, (int)P->NbLines);
-    fprintf(out, "Constraints %d %d\n", (int)P->NbConstraints, (int)n + 2);
+    snprintf(line, sizeof line, "POLYHEDRON Dimension:%d\n", (int)n);
+    text.text(line);
+    snprintf(line, sizeof line, "           Constraints:%d  Equations:%d  Rays:%d  Lines:%d\n", (int)P->NbConstraints,
+             (int)P->NbEquations, (int)P->NbRays, (int)P->NbLines);
+    text.text(line);
+    snprintf(line, sizeof line, "Constraints %d %d\n", (int)P->NbConstraints, (int)n + 2);
+    text.text(line);
     for (unsigned i = 0; i < P->NbConstraints; i++) {
       const Value *row = P->Constraints[i];
-      fputs(row[0] == 0 ? "Equality:   [" : "Inequality: [", out);
-      write(out, row + 1, n + 1);
-      fputs(" ]\n", out);
+      text.text(row[0] == 0 ? "Equality:   [" : "Inequality: [");
+      write(text, row + 1, n + 1);
+      text.text(" ]\n");
     }
-    fprintf(out, "Rays %d %d\n", (int)P->NbRays, (int)n + 2);
+    snprintf(line, sizeof line, "Rays %d %d\n", (int)P->NbRays, (int)n + 2);
+    text.text(line);
     for (unsigned i = 0; i < P->NbRays; i++) {
       const Value *row = P->Rays[i];
       if (row[0] == 0)
-        fputs("Line:   [", out);
+        text.text("Line:   [");
       else if (row[n + 1] == 0)
-        fputs("Ray:    [", out);
+        text.text("Ray:    [");
       else
-        fputs("Vertex: [", out);
-      write(out, row + 1, n);
-      if (row[n + 1] == 0)
-        fputs(" ]\n", out);
-      else
-        fprintf(out, " ]/%ld\n", row[n + 1]);
+        text.text("Vertex: [");
+      write(text, row + 1, n);
+      if (row[n + 1] == 0) {
+        text.text(" ]\n");
+      } else {
+        text.text(" ]/");
+        denominator.values(text, row + n + 1, 1);
+        text.text("\n");
+      }
     }
-    if (P->next) fputs("UNION ", out);
+    if (P->next) text.text("UNION ");
   }
 }
 
@@ -192,9 +203,10 @@ void Polyhedron_PrintConstraints(FILE *out, const char *format, Polyhedron *P) {
   unsigned width = P->Dimension + 2;
   fprintf(out, "%d %d\n", (int)P->NbConstraints, (int)width);
   const hedrona_text::ValueFormat f(format);
+  hedrona_text::ValueFormat::TextBuffer text(out);
   for (unsigned i = 0; i < P->NbConstraints; i++) {
-    f.write(out, P->Constraints[i], width);
-    fputc('\n', out);
+    f.values(text, P->Constraints[i], width);
+    text.text("\n");
   }
 }
 

@@ -22,14 +22,15 @@ enum : Value { kEquality = 0, kCandidate = 1, kRedundant = 2 };
 
 enum class Outcome { Done, Empty, OutOfMemory };
 
-// The redundancy tests of inequalities and of generators ask, item by item in order, whether another item still in
-// the running dominates it; items found dominated stop counting. With a
-// dominance relation R that is a preorder, this selects exactly the items
-// that nothing dominates strictly and that have no equivalent item after
-// them (the last of each class of equivalents is never removed, and it
-// dominates everything its class dominates). So each item can be settled on
-// its own, from the items whose keys contain its key: those with larger keys
-// dominate it strictly, those with the same key are its equivalents.
+// The redundancy tests of inequalities and of generators ask, item by item in
+// order, whether another item still in the running dominates it; items found
+// dominated stop counting. With a dominance relation R that is a preorder,
+// this selects exactly the items that nothing dominates strictly and that
+// have no equivalent item after them (the last of each class of equivalents
+// is never removed, and it dominates everything its class dominates). So the
+// answer can be computed by grouping equal keys and searching for strict
+// supersets, which is far cheaper than rebuilding a union of saturation rows
+// for every item.
 //
 // Item i has a key (the features it lies on) and is "weak" or not; R(j, i)
 // holds when key(j) contains key(i), unless i is weak and j is not.
@@ -46,9 +47,13 @@ class Dominance {
     weak_ = take_block<bool>(n);
     size_ = take_block<unsigned>(n);
     by_size_ = take_block<unsigned>(n);
+    order_ = take_block<uint64_t>(n);
+    hash_ = take_block<uint64_t>(n);
+    group_ = take_block<unsigned>(n);
     scratch_ = take_block<uint64_t>(iw_);
     redundant_ = take_block<bool>(n);
-    if (!keys_ || !columns_ || !weak_ || !size_ || !by_size_ || !scratch_ || !redundant_) return false;
+    if (!keys_ || !columns_ || !weak_ || !size_ || !by_size_ || !order_ || !hash_ || !group_ || !scratch_ || !redundant_)
+      return false;
     memset(keys_.get(), 0, (size_t)n * kw * sizeof(unsigned));
     memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(uint64_t));
     for (unsigned i = 0; i < n; i++) weak_[i] = false;
@@ -66,62 +71,122 @@ class Dominance {
     for (unsigned i = 0; i < n_; i++) {
       by_size_[i] = i;
       unsigned c = 0;
-      for (unsigned w = 0; w < kw_; w++) c += popcount32(key(i)[w]);
+      uint64_t h = 0x9E3779B97F4A7C15ull;
+      for (unsigned w = 0; w < kw_; w++) {
+        c += popcount32(key(i)[w]);
+        h = (h ^ key(i)[w]) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+      }
       size_[i] = c;
+      hash_[i] = h;
+      redundant_[i] = false;
     }
     std::sort(by_size_.get(), by_size_.get() + n_, [&](unsigned a, unsigned b) { return size_[a] > size_[b]; });
-    for (unsigned i = 0; i < n_; i++) redundant_[i] = dominated(i);
+    // Items ordered by key hash, then by item: a class of equal keys lies
+    // within one run of equal hashes, in increasing item order.
+    for (unsigned i = 0; i < n_; i++) order_[i] = i;
+    std::sort(order_.get(), order_.get() + n_,
+              [&](uint64_t a, uint64_t b) { return hash_[a] != hash_[b] ? hash_[a] < hash_[b] : a < b; });
+    for (unsigned start = 0; start < n_;) {
+      unsigned end = start + 1;
+      while (end < n_ && hash_[order_[end]] == hash_[order_[start]]) end++;
+      // Split the run into classes of really equal keys, each in item order;
+      // the items of other classes stay behind in the run, in order.
+      unsigned left = end;
+      while (start < left) {
+        const unsigned first = (unsigned)order_[start];
+        unsigned members = 0, kept = start;
+        for (unsigned t = start; t < left; t++) {
+          const unsigned j = (unsigned)order_[t];
+          if (t == start || equal(key(first), key(j)))
+            group_[members++] = j;
+          else
+            order_[kept++] = j;
+        }
+        left = kept;
+        settle_group(group_.get(), members);
+      }
+      start = end;
+    }
   }
 
  private:
   const unsigned *key(unsigned i) const { return keys_.get() + (size_t)i * kw_; }
 
-  // Whether j, whose key contains i's, dominates i or is an equivalent of i
-  // that outlives it.
-  bool dominates(unsigned j, unsigned i) const {
-    if (size_[j] > size_[i]) return !weak_[i] || weak_[j];
-    // The same key: of the weak items the last survives; a strong item
-    // yields to any weak one and to a later strong one.
-    if (weak_[i]) return weak_[j] && j > i;
-    return weak_[j] || j > i;
+  // The count items at group share one key and come in increasing order.
+  void settle_group(const unsigned *group, unsigned count) {
+    bool has_strong = false, has_weak = false;
+    unsigned last_strong = 0, last_weak = 0;
+    for (unsigned t = 0; t < count; t++) {
+      const unsigned i = group[t];
+      if (weak_[i]) {
+        has_weak = true;
+        last_weak = i;
+      } else {
+        has_strong = true;
+        last_strong = i;
+      }
+    }
+    bool superset_any = false, superset_weak = false;
+    strict_supersets(group[0], has_strong, has_weak, superset_any, superset_weak);
+    for (unsigned t = 0; t < count; t++) {
+      const unsigned i = group[t];
+      bool dominated;
+      if (weak_[i])
+        dominated = superset_weak || i != last_weak;
+      else  // a weak item with the same key dominates a strong one
+        dominated = superset_any || has_weak || i != last_strong;
+      redundant_[i] = dominated;
+    }
   }
 
-  // Either test the items with at least as many features one by one, or
-  // intersect the item sets of this key's features: the cheaper one is taken.
-  bool dominated(unsigned i) {
+  // Whether some item has a key strictly containing item i's key (any),
+  // and whether a weak one does (weak). The search stops once it has what
+  // the group needs.
+  void strict_supersets(unsigned i, bool need_any, bool need_weak, bool &any, bool &weak) {
     const unsigned *k = key(i);
     const unsigned size = size_[i];
-    const unsigned candidates = (unsigned)(std::partition_point(by_size_.get(), by_size_.get() + n_,
-                                                                [&](unsigned t) { return size_[t] >= size; }) -
-                                           by_size_.get());
-    if (size == 0 || (size_t)candidates * kw_ <= (size_t)size * iw_ * 2) {
-      for (unsigned t = 0; t < candidates; t++) {
+    any = weak = false;
+    auto found = [&](unsigned j) {
+      any = true;
+      if (weak_[j]) weak = true;
+      return (!need_any || any) && (!need_weak || weak);
+    };
+    // by_size_ runs from the largest key down.
+    const unsigned larger = (unsigned)(std::partition_point(by_size_.get(), by_size_.get() + n_,
+                                                            [&](unsigned t) { return size_[t] > size; }) -
+                                       by_size_.get());
+    // Either test the items with more features one by one, or intersect the
+    // item sets of this key's features: the cheaper one is taken.
+    if (size == 0 || (size_t)larger * kw_ <= (size_t)size * iw_ * 2) {
+      for (unsigned t = 0; t < larger; t++) {
         unsigned j = by_size_[t];
-        if (j != i && contains(key(j), k) && dominates(j, i)) return true;
+        if (contains(key(j), k) && found(j)) return;
       }
-      return false;
+      return;
     }
-    bool started = false;
     uint64_t *acc = scratch_.get();
+    bool started = false;
     for (unsigned w = 0; w < kw_; w++) {
       for (unsigned bits = k[w]; bits; bits &= bits - 1) {
         const uint64_t *col = columns_.get() + (size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_;
-        uint64_t any = 0;
+        uint64_t nonzero = 0;
         if (!started) {
           memcpy(acc, col, (size_t)iw_ * sizeof(uint64_t));
-          acc[i / 64] &= ~((uint64_t)1 << (i % 64));
-          for (unsigned x = 0; x < iw_; x++) any |= acc[x];
           started = true;
+          nonzero = 1;
         } else {
-          for (unsigned x = 0; x < iw_; x++) any |= (acc[x] &= col[x]);
+          for (unsigned x = 0; x < iw_; x++) nonzero |= (acc[x] &= col[x]);
         }
-        if (!any) return false;
+        if (!nonzero) return;
       }
     }
-    for (unsigned x = 0; x < iw_; x++)
-      for (uint64_t bits = acc[x]; bits; bits &= bits - 1)
-        if (dominates(x * 64 + (unsigned)__builtin_ctzll(bits), i)) return true;
-    return false;
+    for (unsigned x = 0; x < iw_; x++) {
+      for (uint64_t bits = acc[x]; bits; bits &= bits - 1) {
+        unsigned j = x * 64 + (unsigned)__builtin_ctzll(bits);
+        if (size_[j] > size && found(j)) return;
+      }
+    }
   }
 
   bool contains(const unsigned *big, const unsigned *small) const {
@@ -129,10 +194,15 @@ class Dominance {
       if ((big[w] & small[w]) != small[w]) return false;
     return true;
   }
+  bool equal(const unsigned *a, const unsigned *b) const {
+    for (unsigned w = 0; w < kw_; w++)
+      if (a[w] != b[w]) return false;
+    return true;
+  }
 
   unsigned n_ = 0, kw_ = 0, nf_ = 0, iw_ = 0;
-  MallocOwner<unsigned[]> keys_, size_, by_size_;
-  MallocOwner<uint64_t[]> columns_, scratch_;
+  MallocOwner<unsigned[]> keys_, size_, by_size_, group_;
+  MallocOwner<uint64_t[]> columns_, scratch_, order_, hash_;
   MallocOwner<bool[]> weak_, redundant_;
 };
 
