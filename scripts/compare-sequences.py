@@ -7,7 +7,7 @@ intermediate polyhedron is printed, so a change in the order of a single row
 at any step shows. The driver, scripts/sequence_driver.cpp, is compiled
 against the libhedrona.a of each build directory.
 
-    scripts/compare-sequences.py OLD_BUILD_DIR NEW_BUILD_DIR [--cases N] [--seed S]
+    scripts/compare-sequences.py OLD_BUILD_DIR NEW_BUILD_DIR [--cases N] [--seed S] [--only KIND]
 """
 import argparse
 import os
@@ -110,9 +110,12 @@ def generator_row(rng, d):
     return [0] + coords + [0]
 
 
-def case(rng):
+OPERATIONS = ["hull", "hull", "hull", "union", "inter", "diff", "addc", "addc", "addr", "addr", "sub"]
+
+
+def case(rng, only=None):
     d = rng.randint(1, 5)
-    op = rng.choice(["hull", "hull", "hull", "union", "inter", "diff", "addc", "addc", "addr", "addr", "sub"])
+    op = rng.choice(OPERATIONS) if only is None else only
     if op == "hull":
         n = rng.randint(1, 40 if d <= 3 else 25)
         members = [point_member(p, rng.choice([1, 1, 1, 2])) for p in points(rng, d, n)]
@@ -163,6 +166,7 @@ def main():
     ap.add_argument("new")
     ap.add_argument("--cases", type=int, default=3000)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--only", choices=sorted(set(OPERATIONS)), help="every sequence of this kind")
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as work:
         old, new = os.path.join(work, "old"), os.path.join(work, "new")
@@ -171,7 +175,7 @@ def main():
         rng = random.Random(args.seed)
         differences = failures = 0
         for i in range(args.cases):
-            text = case(rng)
+            text = case(rng, args.only)
             a, b = run(old, text), run(new, text)
             if a[0] != 0:
                 failures += 1

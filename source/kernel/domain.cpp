@@ -162,6 +162,31 @@ Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspa
   return empty_if_none(owned.release(), D1->Dimension);
 }
 
+namespace {
+
+// Whether every generator of P is a vertex (no ray, no line).
+bool only_vertices(const Polyhedron *P) {
+  const unsigned last = P->Dimension + 1;
+  for (unsigned i = 0; i < P->NbRays; i++)
+    if (P->Rays[i][0] == 0 || P->Rays[i][last] == 0) return false;
+  return true;
+}
+
+// A hull step may take the vertices of many members at once when H is a
+// full-dimensional polytope that a step has minimised. Then every step keeps
+// all constraints that Chernikova leaves (each is a facet: the old ones that
+// the new vertex satisfies stay facets, and the pairs found adjacent make the
+// new ones), in Chernikova's order; and the generators a step drops are
+// exactly those that no later hull has as vertices, the later of two equal
+// vertices being the one kept. Generators kept a little longer change no
+// adjacency test, which is exact for any set of generators, so one step over
+// the vertices of the whole run gives the rows of the steps one by one.
+bool batchable(const Polyhedron *H) {
+  return H->Dimension >= 1 && H->NbEquations == 0 && H->NbLines == 0 && H->NbRays > 0 && only_vertices(H);
+}
+
+}  // namespace
+
 Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
   PROTECT(all_exceptions_mask) {
@@ -170,9 +195,34 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
     PolyhedronOwner H(Polyhedron_Copy(D));
     // The saturation of H, known from the step that built it.
     SatMatrixOwner facets;
-    for (Polyhedron *q = D->next; q && H; q = q->next) {
+    bool minimised = false;  // H comes from a step of this loop
+    for (Polyhedron *q = D->next; q && H;) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
-      H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
+      Polyhedron *end = q->next;
+      unsigned rows = q->NbRays;
+      if (minimised && batchable(H.get()) && only_vertices(q)) {
+        for (; end; end = end->next) {
+          Polyhedron_Complete(end, POLY_NEED_VERTICES);
+          if (!only_vertices(end)) break;
+          rows += end->NbRays;
+        }
+      }
+      MatrixOwner run;
+      if (end != q->next) {
+        run.reset(Matrix_Alloc(rows, H->Dimension + 2));
+        // Without room for the run the members go one at a time.
+        if (!run) end = q->next;
+      }
+      if (run && end != q->next) {
+        unsigned at = 0;
+        for (Polyhedron *m = q; m != end; m = m->next)
+          for (unsigned i = 0; i < m->NbRays; i++) Vector_Copy(m->Rays[i], run->p[at++], H->Dimension + 2);
+        H.reset(AddRays(first_row(run.get()), rows, H.get(), RayWorkspace, facets));
+      } else {
+        H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
+      }
+      minimised = true;
+      q = end;
     }
     result = H.release();
   } ON_UNWIND {
