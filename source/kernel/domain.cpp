@@ -173,16 +173,46 @@ bool only_vertices(const Polyhedron *P) {
 }
 
 // A hull step may take the vertices of many members at once when H is a
-// full-dimensional polytope that a step has minimised. Then every step keeps
-// all constraints that Chernikova leaves (each is a facet: the old ones that
-// the new vertex satisfies stay facets, and the pairs found adjacent make the
-// new ones), in Chernikova's order; and the generators a step drops are
-// exactly those that no later hull has as vertices, the later of two equal
-// vertices being the one kept. Generators kept a little longer change no
-// adjacency test, which is exact for any set of generators, so one step over
-// the vertices of the whole run gives the rows of the steps one by one.
+// polytope that a step has minimised and the vertices lie in its affine hull.
+// Then every step keeps all constraints that Chernikova leaves (each is a
+// facet: the old ones that the new vertex satisfies stay facets, and the
+// pairs found adjacent make the new ones), in Chernikova's order, and finds
+// the equalities already reduced; and the generators a step drops are exactly
+// those that no later hull has as vertices, the later of two equal vertices
+// being the one kept. Generators kept a little longer change no adjacency
+// test, which is exact for any set of generators, so one step over the
+// vertices of the whole run gives the rows of the steps one by one. A vertex
+// off the affine hull changes the equalities, and takes a step of its own.
 bool batchable(const Polyhedron *H) {
-  return H->Dimension >= 1 && H->NbEquations == 0 && H->NbLines == 0 && H->NbRays > 0 && only_vertices(H);
+  if (H->Dimension < 1 || H->NbLines != 0 || H->NbRays == 0 || !only_vertices(H)) return false;
+  // No positivity constraint: a step would move it to the end.
+  for (unsigned i = 0; i < H->NbConstraints; i++)
+    if (First_Non_Zero(H->Constraints[i] + 1, (int)H->Dimension) == -1) return false;
+  return true;
+}
+
+// Whether every generator of q lies on every equality of H (exactly; a
+// product out of range counts as off).
+bool in_affine_hull(const Polyhedron *q, const Polyhedron *H) {
+  const unsigned width = H->Dimension + 2;
+  for (unsigned e = 0; e < H->NbEquations; e++) {
+    const Value *c = H->Constraints[e];
+    for (unsigned i = 0; i < q->NbRays; i++) {
+      const Value *r = q->Rays[i];
+      long sum = 0;
+      for (unsigned k = 1; k < width; k++) {
+        long product;
+        if (__builtin_mul_overflow(c[k], r[k], &product) || __builtin_add_overflow(sum, product, &sum)) return false;
+      }
+      if (sum != 0) return false;
+    }
+  }
+  return true;
+}
+
+bool joins_run(Polyhedron *q, const Polyhedron *H) {
+  Polyhedron_Complete(q, POLY_NEED_VERTICES);
+  return only_vertices(q) && in_affine_hull(q, H);
 }
 
 }  // namespace
@@ -200,13 +230,8 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
       Polyhedron *end = q->next;
       unsigned rows = q->NbRays;
-      if (minimised && batchable(H.get()) && only_vertices(q)) {
-        for (; end; end = end->next) {
-          Polyhedron_Complete(end, POLY_NEED_VERTICES);
-          if (!only_vertices(end)) break;
-          rows += end->NbRays;
-        }
-      }
+      if (minimised && batchable(H.get()) && joins_run(q, H.get()))
+        for (; end && joins_run(end, H.get()); end = end->next) rows += end->NbRays;
       MatrixOwner run;
       if (end != q->next) {
         run.reset(Matrix_Alloc(rows, H->Dimension + 2));
