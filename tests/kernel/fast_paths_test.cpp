@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "hedrona/domain.h"
 #include "kernel/holders.h"
@@ -92,6 +93,82 @@ TEST(FastPaths, CarriedSaturationGivesTheRowsOfSingleSteps) {
       stepwise.reset(AddRays(q->NbRays ? q->Rays[0] : nullptr, q->NbRays, stepwise.get(), 0));
     ASSERT_TRUE(carried && stepwise);
     ASSERT_EQ(polyhedron_text(carried.get()), polyhedron_text(stepwise.get())) << "trial " << t;
+  }
+}
+
+// DomainUnion settles most containment tests between polytopes by their
+// vertex boxes; the members it keeps must be those that the containment test
+// alone keeps: boxes that nest without containment, equal members, rational
+// vertices and unbounded members.
+TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
+  std::mt19937_64 rng(4242);
+  auto member = [&](unsigned n) {
+    Rows rows;
+    const unsigned kind = (unsigned)(rng() % 4);
+    Row p(n + 2, 0);
+    p[0] = 1;
+    p[n + 1] = 1 + (Value)(rng() % 2);
+    for (unsigned k = 1; k <= n; k++) p[k] = (Value)(rng() % 5) - 2;
+    rows.push_back(p);
+    if (kind >= 1) {  // a segment or a simplex: boxes that nest need not contain
+      for (unsigned extra = 0; extra < kind; extra++) {
+        Row q = p;
+        for (unsigned k = 1; k <= n; k++) q[k] = (Value)(rng() % 5) - 2;
+        rows.push_back(q);
+      }
+    }
+    if (kind == 3 && rng() % 2) {  // a ray: no box
+      Row r(n + 2, 0);
+      r[0] = 1;
+      r[1 + rng() % n] = 1;
+      rows.push_back(r);
+    }
+    return from_generators(rows, n + 2);
+  };
+  auto domain = [&](unsigned n, unsigned count) {
+    DomainOwner D;
+    Polyhedron *last = nullptr;
+    for (unsigned i = 0; i < count; i++) {
+      Polyhedron *p = member(n).release();
+      if (last)
+        last->next = p;
+      else
+        D.reset(p);
+      last = p;
+    }
+    return D;
+  };
+  for (int t = 0; t < 300; t++) {
+    const unsigned n = 1 + (unsigned)(t % 3);
+    DomainOwner D1 = domain(n, 1 + (unsigned)(rng() % 8)), D2 = domain(n, 1 + (unsigned)(rng() % 8));
+    std::string expected;
+    std::vector<Polyhedron *> A;
+    for (Polyhedron *p1 = D1.get(); p1; p1 = p1->next) {
+      bool covered = false;
+      for (Polyhedron *p2 = D2.get(); p2 && !covered; p2 = p2->next) covered = Polyhedron_Contains(p2, p1);
+      if (!covered) A.push_back(p1);
+    }
+    std::vector<Polyhedron *> kept = A;
+    for (Polyhedron *p2 = D2.get(); p2; p2 = p2->next) {
+      bool covered = false;
+      for (Polyhedron *a : A) covered = covered || Polyhedron_Contains(a, p2);
+      if (!covered) kept.push_back(p2);
+    }
+    for (Polyhedron *p : kept) {
+      Polyhedron *saved = p->next;
+      p->next = nullptr;
+      expected += polyhedron_text(p);
+      p->next = saved;
+    }
+    DomainOwner U(DomainUnion(D1.get(), D2.get(), 0));
+    std::string got;
+    for (Polyhedron *p = U.get(); p; p = p->next) {
+      Polyhedron *saved = p->next;
+      p->next = nullptr;
+      got += polyhedron_text(p);
+      p->next = saved;
+    }
+    ASSERT_EQ(got, expected) << "trial " << t;
   }
 }
 
