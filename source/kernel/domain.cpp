@@ -155,7 +155,11 @@ class VertexBoxes {
   }
 
  private:
-  static bool less(Value a, Value b, Value c, Value d) { return (__int128)a * d < (__int128)c * b; }
+  // a / b < c / d, denominators positive.
+  static bool less(Value a, Value b, Value c, Value d) {
+    if (b == d) return a < c;
+    return (__int128)a * d < (__int128)c * b;
+  }
 
   bool measure(Polyhedron *p, Value *box) const {
     if ((p->flags & POLY_NEED_VERTICES) == POLY_TRACKING || (p->flags & POLY_NEED_FACETS) == POLY_TRACKING) return false;
