@@ -133,7 +133,8 @@ class VertexBoxes {
     if (!bounds_ || !known_) return;
     unsigned index = 0;
     for (Polyhedron *D : {D1, D2})
-      for (Polyhedron *p = D; p; p = p->next, index++) known_[index] = measure(p, bounds_.get() + (size_t)index * n_ * 4);
+      for (Polyhedron *p = D; p; p = p->next, index++)
+        known_[index] = measure(p, bounds_.get() + (size_t)index * n_ * 4);
     first_of_second_ = 0;
     for (Polyhedron *p = D1; p; p = p->next) first_of_second_++;
     ready_ = true;
@@ -163,7 +164,7 @@ class VertexBoxes {
 
   bool measure(Polyhedron *p, Value *box) const {
     if ((p->flags & POLY_NEED_VERTICES) == POLY_TRACKING || (p->flags & POLY_NEED_FACETS) == POLY_TRACKING) return false;
-    if (p->NbRays == 0 || p->NbLines != 0) return false;
+    if (p->Dimension != n_ || p->NbRays == 0 || p->NbLines != 0) return false;
     for (unsigned i = 0; i < p->NbRays; i++) {
       const Value *r = p->Rays[i];
       const Value den = r[n_ + 1];
@@ -310,7 +311,7 @@ bool in_affine_hull(const Polyhedron *q, const Polyhedron *H) {
 
 bool joins_run(Polyhedron *q, const Polyhedron *H) {
   Polyhedron_Complete(q, POLY_NEED_VERTICES);
-  return only_vertices(q) && in_affine_hull(q, H);
+  return q->Dimension == H->Dimension && only_vertices(q) && in_affine_hull(q, H);
 }
 
 }  // namespace
@@ -330,17 +331,18 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
       unsigned rows = q->NbRays;
       if (minimised && batchable(H.get()) && joins_run(q, H.get()))
         for (; end && joins_run(end, H.get()); end = end->next) rows += end->NbRays;
-      MatrixOwner run;
+      const unsigned width = H->Dimension + 2;
+      MallocOwner<Value[]> run;
       if (end != q->next) {
-        run.reset(Matrix_Alloc(rows, H->Dimension + 2));
+        run = take_block<Value>((size_t)rows * width);
         // Without room for the run the members go one at a time.
         if (!run) end = q->next;
       }
       if (run && end != q->next) {
-        unsigned at = 0;
+        size_t at = 0;
         for (Polyhedron *m = q; m != end; m = m->next)
-          for (unsigned i = 0; i < m->NbRays; i++) Vector_Copy(m->Rays[i], run->p[at++], H->Dimension + 2);
-        H.reset(AddRays(first_row(run.get()), rows, H.get(), RayWorkspace, facets));
+          for (unsigned i = 0; i < m->NbRays; i++, at += width) Vector_Copy(m->Rays[i], run.get() + at, width);
+        H.reset(AddRays(run.get(), rows, H.get(), RayWorkspace, facets));
       } else {
         H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
       }

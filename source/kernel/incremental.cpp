@@ -127,11 +127,12 @@ Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsig
   return AddRays(AddedRays, NbAddedRays, P, RayWorkspace, unused);
 }
 
-Polyhedron *hedrona_kernel::AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P,
-                                              unsigned RayWorkspace, SatMatrixOwner &facets) {
+Polyhedron *hedrona_kernel::AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace,
+                                    SatMatrixOwner &facets) {
   SatMatrixOwner known(facets.release());
   // A relation of other sizes belongs to another polyhedron.
-  if (known && ((unsigned)known->NbRows != P->NbConstraints || (P->flags & POLY_BOTH_VALID) != POLY_BOTH_VALID))
+  if (known && ((unsigned)known->NbRows != P->NbConstraints || (unsigned)known->NbColumns != sat_words(P->NbRays) ||
+                (P->flags & POLY_BOTH_VALID) != POLY_BOTH_VALID))
     known.reset();
   Polyhedron_Complete(P, POLY_NEED_FACETS);
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
