@@ -292,6 +292,12 @@ const char *op_name(Op op) {
       return "intersection";
     case Op::Difference:
       return "difference";
+    case Op::HullOfMembers:
+      return "hull_members";
+    case Op::StepConstraints:
+      return "step_constraints";
+    case Op::StepRays:
+      return "step_rays";
   }
   return "?";
 }
@@ -354,6 +360,27 @@ std::vector<Instance> set_operation_instances() {
       std::string name = "sphere_pair/" + dims(d) + "_f" + std::to_string(f);
       v.push_back(Instance{name, op, sphere_pair(d, f, name)});
     }
+
+  // Hulls of points given one point per member, and incremental sequences.
+  const Op M = Op::HullOfMembers;
+  for (unsigned d : {8u, 9u, 10u, 11u, 12u}) add(v, M, "cube/" + dims(d), cube_vertices(d));
+  for (unsigned d : {8u, 12u}) add(v, M, "cross/" + dims(d), cross_vertices(d));
+  for (auto [d, r2] : {std::pair{3u, 101l}, {4u, 27l}, {5u, 11l}})
+    add(v, M, "sphere/" + dims(d) + "_r" + std::to_string(r2), sphere_points(d, r2));
+  for (auto [d, n] : {std::pair{3u, 400u}, {4u, 200u}, {5u, 80u}}) {
+    std::string name = "box/" + dims(d) + "_n" + std::to_string(n);
+    add(v, M, name, box_points(d, n, 10, "hull_" + name));
+  }
+  for (auto [d, n] : {std::pair{4u, 24u}, {6u, 14u}}) add(v, M, "moment/" + dims(d) + "_n" + std::to_string(n), moment_points(d, n));
+  for (auto [d, f] : {std::pair{6u, 25u}, {7u, 40u}}) {
+    std::string name = "sphere/" + dims(d) + "_f" + std::to_string(f);
+    add(v, Op::StepConstraints, name, sphere_constraints(d, f, 3, name));
+  }
+  add(v, Op::StepConstraints, "cross/d8", cross_constraints(8));
+  add(v, Op::StepConstraints, "cube/d10", cube_constraints(10));
+  add(v, Op::StepRays, "box/d4_n200", box_points(4, 200, 10, "hull_box/d4_n200"));
+  add(v, Op::StepRays, "sphere/d4_r27", sphere_points(4, 27));
+  add(v, Op::StepRays, "cube/d8", cube_vertices(8));
   return v;
 }
 

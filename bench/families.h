@@ -33,6 +33,10 @@ enum class Op {
   Hull,           // hull of the polytopes of the generators operands[0] and [1] (DomainConvex)
   Intersection,   // of the polytopes of the constraints operands[0] and [1] (DomainIntersection)
   Difference,     // integer points of the first not in the second (DomainDifference)
+  HullOfMembers,  // hull of the points operands[0], each a one-point member, two halves united first
+                  // (DomainUnion, DomainConvex: what domain_test does for a hull); peers: all points at once
+  StepConstraints,  // the universe cut by the constraints operands[0] one at a time (AddConstraints)
+  StepRays,         // the first point of operands[0], then the others added one at a time (AddRays)
 };
 
 struct Instance {

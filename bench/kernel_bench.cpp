@@ -102,6 +102,52 @@ void prepare(const bench::Instance &in, Case &c) {
       else
         c.run = [&c] { return DomainDifference(c.operands[0].get(), c.operands[1].get(), 0); };
       return;
+    case bench::Op::HullOfMembers: {
+      // Two domains of one-point members, each point given by its equalities
+      // as a program reads it.
+      const bench::Rows &points = ops[0];
+      const size_t half = points.rows.size() / 2;
+      for (int part = 0; part < 2; part++) {
+        Polyhedron *first = nullptr, *last = nullptr;
+        for (size_t i = part ? half : 0; i < (part ? points.rows.size() : half); i++) {
+          bench::Rows eqs{points.dim, {}};
+          const auto &x = points.rows[i];
+          for (unsigned j = 0; j < points.dim; j++) {
+            std::vector<long> row(points.dim + 2, 0);
+            row[j + 1] = x[points.dim + 1];
+            row[points.dim + 1] = -x[j + 1];
+            eqs.rows.push_back(row);
+          }
+          Polyhedron *P = from_constraints(eqs);
+          (last ? last->next : first) = P;
+          last = P;
+        }
+        c.operands.emplace_back(first);
+      }
+      c.run = [&c] {
+        DomainOwner U(DomainUnion(c.operands[0].get(), c.operands[1].get(), 0));
+        return U ? DomainConvex(U.get(), 0) : nullptr;
+      };
+      return;
+    }
+    case bench::Op::StepConstraints:
+      c.rows.reset(bench::to_matrix(ops[0]));
+      c.run = [&c] {
+        PolyhedronOwner P(Universe_Polyhedron(c.rows->NbColumns - 2));
+        for (unsigned i = 0; i < c.rows->NbRows && P; i++) P.reset(AddConstraints(c.rows->p[i], 1, P.get(), 0));
+        return P.release();
+      };
+      return;
+    case bench::Op::StepRays:
+      c.rows.reset(bench::to_matrix(ops[0]));
+      c.run = [&c] {
+        MatrixOwner first(Matrix_Alloc(1, c.rows->NbColumns));
+        Vector_Copy(c.rows->p[0], first->p[0], c.rows->NbColumns);
+        PolyhedronOwner P(Rays2Polyhedron(first.get(), 0));
+        for (unsigned i = 1; i < c.rows->NbRows && P; i++) P.reset(AddRays(c.rows->p[i], 1, P.get(), 0));
+        return P.release();
+      };
+      return;
   }
 }
 

@@ -131,6 +131,11 @@ Run prepare_cdd(const Instance &instance) {
     }
     case Op::Difference:
       return Run();
+    case Op::HullOfMembers:
+    case Op::StepRays:
+      return [&ops] { return convert_rows(ops[0], true); };
+    case Op::StepConstraints:
+      return [&ops] { return convert_rows(ops[0], false); };
   }
   return Run();
 }

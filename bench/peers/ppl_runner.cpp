@@ -23,15 +23,14 @@ long bits(PPL::Coefficient_traits::const_reference c) {
   return c == 0 ? 0 : (long)mpz_sizeinbase(c.get_mpz_t(), 2);
 }
 
+PPL::Constraint constraint(const std::vector<long> &row, unsigned dim) {
+  PPL::Linear_Expression e = linear_part(row, dim) + PPL::Coefficient(row[dim + 1]);
+  return row[0] == 0 ? PPL::Constraint(e == 0) : PPL::Constraint(e >= 0);
+}
+
 PPL::C_Polyhedron from_constraints(const Rows &s) {
   PPL::Constraint_System cs;
-  for (const auto &row : s.rows) {
-    PPL::Linear_Expression e = linear_part(row, s.dim) + PPL::Coefficient(row[s.dim + 1]);
-    if (row[0] == 0)
-      cs.insert(e == 0);
-    else
-      cs.insert(e >= 0);
-  }
+  for (const auto &row : s.rows) cs.insert(constraint(row, s.dim));
   PPL::C_Polyhedron ph(s.dim, PPL::UNIVERSE);
   ph.add_constraints(cs);
   return ph;
@@ -168,6 +167,34 @@ Run prepare_ppl(const Instance &instance) {
       }
       return [p1, cuts] { return difference(*p1, *cuts); };
     }
+    case Op::HullOfMembers:
+      // A PPL user builds the hull of points from all of them at once.
+      return [&ops] {
+        PPL::C_Polyhedron q = from_generators(ops[0]);
+        q.minimized_constraints();
+        return count(q);
+      };
+    case Op::StepConstraints:
+      return [&ops] {
+        const Rows &s = ops[0];
+        PPL::C_Polyhedron q(s.dim, PPL::UNIVERSE);
+        for (const auto &row : s.rows) {
+          q.add_constraint(constraint(row, s.dim));
+          q.minimized_generators();
+        }
+        return count(q);
+      };
+    case Op::StepRays:
+      return [&ops] {
+        const Rows &s = ops[0];
+        PPL::C_Polyhedron q(s.dim, PPL::EMPTY);
+        PPL::Generator_System all = generator_system(s);
+        for (const PPL::Generator &g : all) {
+          q.add_generator(g);
+          q.minimized_constraints();
+        }
+        return count(q);
+      };
   }
   return Run();
 }

@@ -4,6 +4,7 @@
 
 #include "hedrona/matrix.h"
 #include "text_input.h"
+#include "value_format.h"
 #include "arith/report.h"
 
 long Matrix_Read_Limit = MATRIX_READ_MAX_VALUES;
@@ -77,10 +78,11 @@ void Matrix_Print(FILE *out, const char *format, Matrix *matrix) {
     fprintf(out, "\n");
     return;
   }
-  const char *f = format ? format : " %4ld  ";
+  const hedrona_text::ValueFormat f(format ? format : " %4ld  ");
+  hedrona_text::ValueFormat::TextBuffer text(out);
   for (unsigned i = 0; i < matrix->NbRows; i++) {
-    for (unsigned j = 0; j < matrix->NbColumns; j++) fprintf(out, f, matrix->p[i][j]);
-    fprintf(out, "\n");
+    f.values(text, matrix->p[i], matrix->NbColumns);
+    text.text("\n");
   }
 }
 

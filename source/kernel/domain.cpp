@@ -3,6 +3,7 @@
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
+#include "saturation.h"
 #include "arith/protect.h"
 
 using namespace hedrona_kernel;
@@ -111,20 +112,119 @@ Polyhedron *DomainIntersection(Polyhedron *D1, Polyhedron *D2, unsigned RayWorks
   return empty_if_none(R.release(), D1->Dimension);
 }
 
+namespace {
+
+// The boxes of the vertices of the members of two domains: per coordinate the
+// least and the greatest x / denominator. A polytope contains another only
+// when its box contains the other's, so a box that sticks out settles a
+// containment test at once. Only members with both systems at hand and
+// vertices alone get a box; the others, and pairs whose boxes nest, take the
+// full test (which then completes nothing that the test would not have).
+class VertexBoxes {
+ public:
+  VertexBoxes(Polyhedron *D1, Polyhedron *D2) {
+    unsigned members = 0;
+    for (Polyhedron *p = D1; p; p = p->next) members++;
+    for (Polyhedron *p = D2; p; p = p->next) members++;
+    n_ = D1->Dimension;
+    const size_t values = (size_t)members * n_ * 4;
+    bounds_ = take_block<Value>(values);
+    known_ = take_block<bool>(members);
+    if (!bounds_ || !known_) return;
+    unsigned index = 0;
+    for (Polyhedron *D : {D1, D2})
+      for (Polyhedron *p = D; p; p = p->next, index++)
+        known_[index] = measure(p, bounds_.get() + (size_t)index * n_ * 4);
+    first_of_second_ = 0;
+    for (Polyhedron *p = D1; p; p = p->next) first_of_second_++;
+    ready_ = true;
+  }
+
+  // Member i of the first domain (or of the second, when second is set).
+  unsigned index(bool second, unsigned i) const { return second ? first_of_second_ + i : i; }
+
+  // Whether outer may contain inner: false only when their boxes say no.
+  bool may_contain(unsigned outer, unsigned inner) const {
+    if (!ready_ || !known_[outer] || !known_[inner]) return true;
+    const Value *o = bounds_.get() + (size_t)outer * n_ * 4, *in = bounds_.get() + (size_t)inner * n_ * 4;
+    for (unsigned k = 0; k < n_; k++) {
+      const Value *ob = o + 4 * k, *ib = in + 4 * k;
+      // Boxes as [lo_num/lo_den, hi_num/hi_den], denominators positive.
+      if (less(ib[0], ib[1], ob[0], ob[1]) || less(ob[2], ob[3], ib[2], ib[3])) return false;
+    }
+    return true;
+  }
+
+ private:
+  // a / b < c / d, denominators positive.
+  static bool less(Value a, Value b, Value c, Value d) {
+    if (b == d) return a < c;
+    return (__int128)a * d < (__int128)c * b;
+  }
+
+  bool measure(Polyhedron *p, Value *box) const {
+    if ((p->flags & POLY_NEED_VERTICES) == POLY_TRACKING || (p->flags & POLY_NEED_FACETS) == POLY_TRACKING) return false;
+    if (p->Dimension != n_ || p->NbRays == 0 || p->NbLines != 0) return false;
+    for (unsigned i = 0; i < p->NbRays; i++) {
+      const Value *r = p->Rays[i];
+      const Value den = r[n_ + 1];
+      if (r[0] == 0 || den <= 0) return false;
+      for (unsigned k = 0; k < n_; k++) {
+        Value *b = box + 4 * k;
+        if (i == 0 || less(r[k + 1], den, b[0], b[1])) {
+          b[0] = r[k + 1];
+          b[1] = den;
+        }
+        if (i == 0 || less(b[2], b[3], r[k + 1], den)) {
+          b[2] = r[k + 1];
+          b[3] = den;
+        }
+      }
+    }
+    return true;
+  }
+
+  unsigned n_ = 0, first_of_second_ = 0;
+  bool ready_ = false;
+  MallocOwner<Value[]> bounds_;
+  MallocOwner<bool[]> known_;
+};
+
+}  // namespace
+
 Polyhedron *DomainUnion(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
   (void)RayWorkspace;
   if (!D1 || !D2) return nullptr;
   if (!same_dimension(D1, D2, "DomainUnion")) return nullptr;
+  VertexBoxes boxes(D1, D2);
   DomainList A;
-  for (Polyhedron *p1 = D1; p1; p1 = p1->next) {
+  unsigned i1 = 0;
+  // The members of D1 that A holds copies of, in order.
+  unsigned members1 = 0;
+  for (Polyhedron *p1 = D1; p1; p1 = p1->next) members1++;
+  MallocOwner<unsigned[]> in_A = take_block<unsigned>(members1);
+  unsigned kept = 0;
+  for (Polyhedron *p1 = D1; p1; p1 = p1->next, i1++) {
     bool covered = false;
-    for (Polyhedron *p2 = D2; p2 && !covered; p2 = p2->next) covered = Polyhedron_Contains(p2, p1);
-    if (!covered) A.append(Polyhedron_Copy(p1));
+    unsigned i2 = 0;
+    for (Polyhedron *p2 = D2; p2 && !covered; p2 = p2->next, i2++)
+      covered = boxes.may_contain(boxes.index(true, i2), boxes.index(false, i1)) && Polyhedron_Contains(p2, p1);
+    if (!covered) {
+      Polyhedron *copy = Polyhedron_Copy(p1);
+      A.append(copy);
+      if (copy && in_A) in_A[kept++] = i1;
+    }
   }
   DomainList B;
-  for (Polyhedron *p2 = D2; p2; p2 = p2->next) {
+  unsigned i2 = 0;
+  for (Polyhedron *p2 = D2; p2; p2 = p2->next, i2++) {
     bool covered = false;
-    for (Polyhedron *a = A.get(); a && !covered; a = a->next) covered = Polyhedron_Contains(a, p2);
+    unsigned t = 0;
+    for (Polyhedron *a = A.get(); a && !covered; a = a->next, t++) {
+      // A copy has its original's systems, so its original's box.
+      const bool may = !in_A || boxes.may_contain(boxes.index(false, in_A[t]), boxes.index(true, i2));
+      covered = may && Polyhedron_Contains(a, p2);
+    }
     if (!covered) B.append(Polyhedron_Copy(p2));
   }
   A.append(B.release());
@@ -161,15 +261,93 @@ Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspa
   return empty_if_none(owned.release(), D1->Dimension);
 }
 
+namespace {
+
+// Whether every generator of P is a vertex (no ray, no line).
+bool only_vertices(const Polyhedron *P) {
+  const unsigned last = P->Dimension + 1;
+  for (unsigned i = 0; i < P->NbRays; i++)
+    if (P->Rays[i][0] == 0 || P->Rays[i][last] == 0) return false;
+  return true;
+}
+
+// A hull step may take the vertices of many members at once when H is a
+// polytope that a step has minimised and the vertices lie in its affine hull.
+// Then every step keeps all constraints that Chernikova leaves (each is a
+// facet: the old ones that the new vertex satisfies stay facets, and the
+// pairs found adjacent make the new ones), in Chernikova's order, and finds
+// the equalities already reduced; and the generators a step drops are exactly
+// those that no later hull has as vertices, the later of two equal vertices
+// being the one kept. Generators kept a little longer change no adjacency
+// test, which is exact for any set of generators, so one step over the
+// vertices of the whole run gives the rows of the steps one by one. A vertex
+// off the affine hull changes the equalities, and takes a step of its own.
+bool batchable(const Polyhedron *H) {
+  if (H->Dimension < 1 || H->NbLines != 0 || H->NbRays == 0 || !only_vertices(H)) return false;
+  // No positivity constraint: a step would move it to the end.
+  for (unsigned i = 0; i < H->NbConstraints; i++)
+    if (First_Non_Zero(H->Constraints[i] + 1, (int)H->Dimension) == -1) return false;
+  return true;
+}
+
+// Whether every generator of q lies on every equality of H (exactly; a
+// product out of range counts as off).
+bool in_affine_hull(const Polyhedron *q, const Polyhedron *H) {
+  const unsigned width = H->Dimension + 2;
+  for (unsigned e = 0; e < H->NbEquations; e++) {
+    const Value *c = H->Constraints[e];
+    for (unsigned i = 0; i < q->NbRays; i++) {
+      const Value *r = q->Rays[i];
+      long sum = 0;
+      for (unsigned k = 1; k < width; k++) {
+        long product;
+        if (__builtin_mul_overflow(c[k], r[k], &product) || __builtin_add_overflow(sum, product, &sum)) return false;
+      }
+      if (sum != 0) return false;
+    }
+  }
+  return true;
+}
+
+bool joins_run(Polyhedron *q, const Polyhedron *H) {
+  Polyhedron_Complete(q, POLY_NEED_VERTICES);
+  return q->Dimension == H->Dimension && only_vertices(q) && in_affine_hull(q, H);
+}
+
+}  // namespace
+
 Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
   PROTECT(all_exceptions_mask) {
     if (!D) return nullptr;
     Polyhedron_Complete(D, POLY_NEED_VERTICES);
     PolyhedronOwner H(Polyhedron_Copy(D));
-    for (Polyhedron *q = D->next; q && H; q = q->next) {
+    // The saturation of H, known from the step that built it.
+    SatMatrixOwner facets;
+    bool minimised = false;  // H comes from a step of this loop
+    for (Polyhedron *q = D->next; q && H;) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
-      H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace));
+      Polyhedron *end = q->next;
+      unsigned rows = q->NbRays;
+      if (minimised && batchable(H.get()) && joins_run(q, H.get()))
+        for (; end && joins_run(end, H.get()); end = end->next) rows += end->NbRays;
+      const unsigned width = H->Dimension + 2;
+      MallocOwner<Value[]> run;
+      if (end != q->next) {
+        run = take_block<Value>((size_t)rows * width);
+        // Without room for the run the members go one at a time.
+        if (!run) end = q->next;
+      }
+      if (run && end != q->next) {
+        size_t at = 0;
+        for (Polyhedron *m = q; m != end; m = m->next)
+          for (unsigned i = 0; i < m->NbRays; i++, at += width) Vector_Copy(m->Rays[i], run.get() + at, width);
+        H.reset(AddRays(run.get(), rows, H.get(), RayWorkspace, facets));
+      } else {
+        H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
+      }
+      minimised = true;
+      q = end;
     }
     result = H.release();
   } ON_UNWIND {

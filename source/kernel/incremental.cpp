@@ -1,8 +1,12 @@
 // Polyhedra derived from an existing one by adding constraints or generators:
 // Chernikova restarts from the existing double description.
+#include <cassert>
+#include <cstring>
+
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
+#include "saturation.h"
 #include "hedrona/domain.h"
 #include "arith/report.h"
 #include "arith/protect.h"
@@ -24,10 +28,22 @@ Matrix *workspace_rows(const Value *first, unsigned n, unsigned capacity, unsign
 
 // Processes the rows first.. of Mat against the generators in Ray (whose first
 // NL rows are lines) and returns the minimal result; null after a report.
-// Mat and Ray are working storage.
-Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, unsigned first, unsigned dual) {
-  SatMatrixOwner sat(BuildSat(Mat, Ray, first, capacity));
+// Mat and Ray are working storage. known, when given, is the saturation of
+// Ray's rows against Mat's first rows; facets, when given, receives that of
+// the result (dual runs only).
+Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, unsigned first, unsigned dual,
+                    const SatMatrix *known = nullptr, SatMatrixOwner *facets = nullptr) {
+  SatMatrixOwner sat(known ? widened_sat(known, Mat, Ray, capacity) : BuildSat(Mat, Ray, first, capacity));
   if (!sat) return nullptr;
+#ifndef NDEBUG
+  if (known) {
+    // The carried relation must be the one the scalar products give.
+    SatMatrixOwner built(BuildSat(Mat, Ray, first, capacity));
+    if (built)
+      for (unsigned i = 0; i < Ray->NbRows; i++)
+        assert(memcmp(built->p[i], sat->p[i], (size_t)sat->NbColumns * sizeof(unsigned)) == 0);
+  }
+#endif
   if (!Chernikova(Mat, Ray, sat.get(), NL, capacity, first, dual)) return nullptr;
   Pol_status = 0;
   Polyhedron *Q = nullptr;
@@ -38,7 +54,8 @@ Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, un
     SatMatrixOwner sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
     sat.reset();
     if (!sat2) return nullptr;
-    Q = Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
+    Q = facets ? remove_redundants_keeping(Ray, Mat, sat2.get(), *facets)
+               : Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
   }
   HEDRONA_CHECK_RESULT(Q);
   return Q;
@@ -106,6 +123,17 @@ Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int 
 }
 
 Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace) {
+  SatMatrixOwner unused;
+  return AddRays(AddedRays, NbAddedRays, P, RayWorkspace, unused);
+}
+
+Polyhedron *hedrona_kernel::AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace,
+                                    SatMatrixOwner &facets) {
+  SatMatrixOwner known(facets.release());
+  // A relation of other sizes belongs to another polyhedron.
+  if (known && ((unsigned)known->NbRows != P->NbConstraints || (unsigned)known->NbColumns != sat_words(P->NbRays) ||
+                (P->flags & POLY_BOTH_VALID) != POLY_BOTH_VALID))
+    known.reset();
   Polyhedron_Complete(P, POLY_NEED_FACETS);
   Polyhedron_Complete(P, POLY_NEED_VERTICES);
   const unsigned width = P->Dimension + 2;
@@ -122,7 +150,7 @@ Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsig
       out_of_memory("AddRays");
       return nullptr;
     }
-    Q = restart(Mat.get(), Ray.get(), R, P->NbEquations, P->NbRays, 1);
+    Q = restart(Mat.get(), Ray.get(), R, P->NbEquations, P->NbRays, 1, known.get(), &facets);
   } ON_UNWIND {
     RETHROW();
   } END_PROTECT

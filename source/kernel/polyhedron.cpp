@@ -5,6 +5,7 @@
 
 #include "hedrona/polyhedron.h"
 #include "arith/report.h"
+#include "arith/value_format.h"
 
 Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigned NbRays) {
   uint64_t rows = (uint64_t)NbConstraints + NbRays;
@@ -132,13 +133,17 @@ namespace {
 // Writes one Value: through the caller's conversion, or as a 32-bit int for
 // the "%4d" form of Polyhedron_Show (passing a long to %d is not portable).
 struct ValueWriter {
+  ValueWriter(const char *format, bool as_int) : format(format), as_int(as_int), values(as_int ? "" : format) {}
   const char *format;
   bool as_int;
-  void operator()(FILE *out, Value v) const {
-    if (as_int)
-      fprintf(out, format, (int)v);
-    else
-      fprintf(out, format, v);
+  hedrona_text::ValueFormat values;
+  void operator()(hedrona_text::ValueFormat::TextBuffer &text, const Value *row, unsigned n) const {
+    if (!as_int) {
+      values.values(text, row, n);
+      return;
+    }
+    text.flush();
+    for (unsigned j = 0; j < n; j++) fprintf(text.stream(), format, (int)row[j]);
   }
 };
 
@@ -147,34 +152,44 @@ void print_domain(FILE *out, const ValueWriter &write, Polyhedron *D) {
     fprintf(out, "<null polyhedron>\n");
     return;
   }
+  const hedrona_text::ValueFormat denominator("%ld");
+  hedrona_text::ValueFormat::TextBuffer text(out);
+  char line[160];
   for (Polyhedron *P = D; P; P = P->next) {
     unsigned n = P->Dimension;
-    fprintf(out, "POLYHEDRON Dimension:%d\n", (int)n);
-    fprintf(out, "           Constraints:%d  Equations:%d  Rays:%d  Lines:%d\n", (int)P->NbConstraints,
-            (int)P->NbEquations, (int)P->NbRays, (int)P->NbLines);
-    fprintf(out, "Constraints %d %d\n", (int)P->NbConstraints, (int)n + 2);
+    snprintf(line, sizeof line, "POLYHEDRON Dimension:%d\n", (int)n);
+    text.text(line);
+    snprintf(line, sizeof line, "           Constraints:%d  Equations:%d  Rays:%d  Lines:%d\n", (int)P->NbConstraints,
+             (int)P->NbEquations, (int)P->NbRays, (int)P->NbLines);
+    text.text(line);
+    snprintf(line, sizeof line, "Constraints %d %d\n", (int)P->NbConstraints, (int)n + 2);
+    text.text(line);
     for (unsigned i = 0; i < P->NbConstraints; i++) {
       const Value *row = P->Constraints[i];
-      fputs(row[0] == 0 ? "Equality:   [" : "Inequality: [", out);
-      for (unsigned j = 1; j <= n + 1; j++) write(out, row[j]);
-      fputs(" ]\n", out);
+      text.text(row[0] == 0 ? "Equality:   [" : "Inequality: [");
+      write(text, row + 1, n + 1);
+      text.text(" ]\n");
     }
-    fprintf(out, "Rays %d %d\n", (int)P->NbRays, (int)n + 2);
+    snprintf(line, sizeof line, "Rays %d %d\n", (int)P->NbRays, (int)n + 2);
+    text.text(line);
     for (unsigned i = 0; i < P->NbRays; i++) {
       const Value *row = P->Rays[i];
       if (row[0] == 0)
-        fputs("Line:   [", out);
+        text.text("Line:   [");
       else if (row[n + 1] == 0)
-        fputs("Ray:    [", out);
+        text.text("Ray:    [");
       else
-        fputs("Vertex: [", out);
-      for (unsigned j = 1; j <= n; j++) write(out, row[j]);
-      if (row[n + 1] == 0)
-        fputs(" ]\n", out);
-      else
-        fprintf(out, " ]/%ld\n", row[n + 1]);
+        text.text("Vertex: [");
+      write(text, row + 1, n);
+      if (row[n + 1] == 0) {
+        text.text(" ]\n");
+      } else {
+        text.text(" ]/");
+        denominator.values(text, row + n + 1, 1);
+        text.text("\n");
+      }
     }
-    if (P->next) fputs("UNION ", out);
+    if (P->next) text.text("UNION ");
   }
 }
 
@@ -187,9 +202,11 @@ void Polyhedron_Show(Polyhedron *D) { print_domain(stderr, ValueWriter{"%4d", tr
 void Polyhedron_PrintConstraints(FILE *out, const char *format, Polyhedron *P) {
   unsigned width = P->Dimension + 2;
   fprintf(out, "%d %d\n", (int)P->NbConstraints, (int)width);
+  const hedrona_text::ValueFormat f(format);
+  hedrona_text::ValueFormat::TextBuffer text(out);
   for (unsigned i = 0; i < P->NbConstraints; i++) {
-    for (unsigned j = 0; j < width; j++) fprintf(out, format, P->Constraints[i][j]);
-    fprintf(out, "\n");
+    f.values(text, P->Constraints[i], width);
+    text.text("\n");
   }
 }
 

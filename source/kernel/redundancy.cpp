@@ -6,9 +6,11 @@
 // Column 0 of the working rows first counts saturations, then holds a class:
 // 0 equality (line), 1 irredundant candidate, 2 redundant.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "holders.h"
+#include "saturation.h"
 #include "arith/report.h"
 #include "arith/protect.h"
 
@@ -20,14 +22,15 @@ enum : Value { kEquality = 0, kCandidate = 1, kRedundant = 2 };
 
 enum class Outcome { Done, Empty, OutOfMemory };
 
-// Steps 12 and 13 ask, item by item in order, whether another item still in
-// the running dominates it; items found dominated stop counting. With a
-// dominance relation R that is a preorder, this selects exactly the items
-// that nothing dominates strictly and that have no equivalent item after
-// them (the last of each class of equivalents is never removed, and it
-// dominates everything its class dominates). So the answer can be computed
-// by grouping equal keys and searching for strict supersets, which is far
-// cheaper than rebuilding a union of saturation rows for every item.
+// The redundancy tests of inequalities and of generators ask, item by item in
+// order, whether another item still in the running dominates it; items found
+// dominated stop counting. With a dominance relation R that is a preorder,
+// this selects exactly the items that nothing dominates strictly and that
+// have no equivalent item after them (the last of each class of equivalents
+// is never removed, and it dominates everything its class dominates). So the
+// answer can be computed by grouping equal keys and searching for strict
+// supersets, which is far cheaper than rebuilding a union of saturation rows
+// for every item.
 //
 // Item i has a key (the features it lies on) and is "weak" or not; R(j, i)
 // holds when key(j) contains key(i), unless i is weak and j is not.
@@ -38,46 +41,71 @@ class Dominance {
     n_ = n;
     kw_ = kw;
     nf_ = nf;
-    iw_ = n / 32 + 1;
+    iw_ = n / 64 + 1;
     keys_ = take_block<unsigned>((size_t)n * kw);
-    columns_ = take_block<unsigned>((size_t)nf * iw_);
+    columns_ = take_block<uint64_t>((size_t)nf * iw_);
     weak_ = take_block<bool>(n);
-    order_ = take_block<unsigned>(n);
     size_ = take_block<unsigned>(n);
     by_size_ = take_block<unsigned>(n);
-    scratch_ = take_block<unsigned>(iw_);
+    order_ = take_block<uint64_t>(n);
+    hash_ = take_block<uint64_t>(n);
+    group_ = take_block<unsigned>(n);
+    scratch_ = take_block<uint64_t>(iw_);
     redundant_ = take_block<bool>(n);
-    if (!keys_ || !columns_ || !weak_ || !order_ || !size_ || !by_size_ || !scratch_ || !redundant_) return false;
+    if (!keys_ || !columns_ || !weak_ || !size_ || !by_size_ || !order_ || !hash_ || !group_ || !scratch_ || !redundant_)
+      return false;
     memset(keys_.get(), 0, (size_t)n * kw * sizeof(unsigned));
-    memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(unsigned));
+    memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(uint64_t));
     for (unsigned i = 0; i < n; i++) weak_[i] = false;
     return true;
   }
 
   void set(unsigned item, unsigned feature) {
     keys_[(size_t)item * kw_ + feature / 32] |= 1u << (feature % 32);
-    columns_[(size_t)feature * iw_ + item / 32] |= 1u << (item % 32);
+    columns_[(size_t)feature * iw_ + item / 64] |= (uint64_t)1 << (item % 64);
   }
   void set_weak(unsigned item) { weak_[item] = true; }
   bool redundant(unsigned item) const { return redundant_[item]; }
 
   void solve() {
     for (unsigned i = 0; i < n_; i++) {
-      order_[i] = by_size_[i] = i;
+      by_size_[i] = i;
       unsigned c = 0;
-      for (unsigned w = 0; w < kw_; w++) c += popcount32(key(i)[w]);
+      uint64_t h = 0x9E3779B97F4A7C15ull;
+      for (unsigned w = 0; w < kw_; w++) {
+        c += popcount32(key(i)[w]);
+        h = (h ^ key(i)[w]) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+      }
       size_[i] = c;
+      hash_[i] = h;
       redundant_[i] = false;
     }
-    std::sort(order_.get(), order_.get() + n_, [&](unsigned a, unsigned b) {
-      int c = memcmp(key(a), key(b), (size_t)kw_ * sizeof(unsigned));
-      return c != 0 ? c < 0 : a < b;
-    });
     std::sort(by_size_.get(), by_size_.get() + n_, [&](unsigned a, unsigned b) { return size_[a] > size_[b]; });
+    // Items ordered by key hash, then by item: a class of equal keys lies
+    // within one run of equal hashes, in increasing item order.
+    for (unsigned i = 0; i < n_; i++) order_[i] = i;
+    std::sort(order_.get(), order_.get() + n_,
+              [&](uint64_t a, uint64_t b) { return hash_[a] != hash_[b] ? hash_[a] < hash_[b] : a < b; });
     for (unsigned start = 0; start < n_;) {
       unsigned end = start + 1;
-      while (end < n_ && memcmp(key(order_[start]), key(order_[end]), (size_t)kw_ * sizeof(unsigned)) == 0) end++;
-      settle_group(start, end);
+      while (end < n_ && hash_[order_[end]] == hash_[order_[start]]) end++;
+      // Split the run into classes of really equal keys, each in item order;
+      // the items of other classes stay behind in the run, in order.
+      unsigned left = end;
+      while (start < left) {
+        const unsigned first = (unsigned)order_[start];
+        unsigned members = 0, kept = start;
+        for (unsigned t = start; t < left; t++) {
+          const unsigned j = (unsigned)order_[t];
+          if (t == start || equal(key(first), key(j)))
+            group_[members++] = j;
+          else
+            order_[kept++] = j;
+        }
+        left = kept;
+        settle_group(group_.get(), members);
+      }
       start = end;
     }
   }
@@ -85,12 +113,12 @@ class Dominance {
  private:
   const unsigned *key(unsigned i) const { return keys_.get() + (size_t)i * kw_; }
 
-  // The items order_[start..end) share one key.
-  void settle_group(unsigned start, unsigned end) {
+  // The count items at group share one key and come in increasing order.
+  void settle_group(const unsigned *group, unsigned count) {
     bool has_strong = false, has_weak = false;
     unsigned last_strong = 0, last_weak = 0;
-    for (unsigned t = start; t < end; t++) {
-      unsigned i = order_[t];  // increasing item order within the group
+    for (unsigned t = 0; t < count; t++) {
+      const unsigned i = group[t];
       if (weak_[i]) {
         has_weak = true;
         last_weak = i;
@@ -100,9 +128,9 @@ class Dominance {
       }
     }
     bool superset_any = false, superset_weak = false;
-    strict_supersets(order_[start], has_strong, has_weak, superset_any, superset_weak);
-    for (unsigned t = start; t < end; t++) {
-      unsigned i = order_[t];
+    strict_supersets(group[0], has_strong, has_weak, superset_any, superset_weak);
+    for (unsigned t = 0; t < count; t++) {
+      const unsigned i = group[t];
       bool dominated;
       if (weak_[i])
         dominated = superset_weak || i != last_weak;
@@ -130,27 +158,32 @@ class Dominance {
                                        by_size_.get());
     // Either test the items with more features one by one, or intersect the
     // item sets of this key's features: the cheaper one is taken.
-    if (size == 0 || (size_t)larger * kw_ <= (size_t)size * iw_) {
+    if (size == 0 || (size_t)larger * kw_ <= (size_t)size * iw_ * 2) {
       for (unsigned t = 0; t < larger; t++) {
         unsigned j = by_size_[t];
         if (contains(key(j), k) && found(j)) return;
       }
       return;
     }
+    uint64_t *acc = scratch_.get();
     bool started = false;
     for (unsigned w = 0; w < kw_; w++) {
       for (unsigned bits = k[w]; bits; bits &= bits - 1) {
-        const unsigned *col = columns_.get() + (size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_;
-        if (!started)
-          memcpy(scratch_.get(), col, (size_t)iw_ * sizeof(unsigned));
-        else
-          for (unsigned x = 0; x < iw_; x++) scratch_[x] &= col[x];
-        started = true;
+        const uint64_t *col = columns_.get() + (size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_;
+        uint64_t nonzero = 0;
+        if (!started) {
+          memcpy(acc, col, (size_t)iw_ * sizeof(uint64_t));
+          started = true;
+          nonzero = 1;
+        } else {
+          for (unsigned x = 0; x < iw_; x++) nonzero |= (acc[x] &= col[x]);
+        }
+        if (!nonzero) return;
       }
     }
     for (unsigned x = 0; x < iw_; x++) {
-      for (unsigned bits = scratch_[x]; bits; bits &= bits - 1) {
-        unsigned j = x * 32 + (unsigned)__builtin_ctz(bits);
+      for (uint64_t bits = acc[x]; bits; bits &= bits - 1) {
+        unsigned j = x * 64 + (unsigned)__builtin_ctzll(bits);
         if (size_[j] > size && found(j)) return;
       }
     }
@@ -161,9 +194,15 @@ class Dominance {
       if ((big[w] & small[w]) != small[w]) return false;
     return true;
   }
+  bool equal(const unsigned *a, const unsigned *b) const {
+    for (unsigned w = 0; w < kw_; w++)
+      if (a[w] != b[w]) return false;
+    return true;
+  }
 
   unsigned n_ = 0, kw_ = 0, nf_ = 0, iw_ = 0;
-  MallocOwner<unsigned[]> keys_, columns_, order_, size_, by_size_, scratch_;
+  MallocOwner<unsigned[]> keys_, size_, by_size_, group_;
+  MallocOwner<uint64_t[]> columns_, scratch_, order_, hash_;
   MallocOwner<bool[]> weak_, redundant_;
 };
 
@@ -183,8 +222,43 @@ struct Minimizer {
   unsigned *generator_number;   // per generator row, likewise
   unsigned NE = 0, NL = 0;     // equality rows and line rows found by counting
   PolyhedronOwner P;
+  // With it, kept_generator[t] is the row of the t-th generator of the result.
+  unsigned *kept_generator = nullptr;
+
+  // Per bit position: saturating generators, then the row holding it.
+  unsigned *per_position = nullptr;
+  unsigned *counted = nullptr;  // W words: positions of rows with a coefficient
+  static constexpr unsigned kNoRow = ~0u;
 
   bool saturates(unsigned k, unsigned row) const { return (Sat->p[k][index[row]] & bit[row]) == 0; }
+  unsigned position(unsigned row) const { return index[row] * 32 + (unsigned)__builtin_clz(bit[row]); }
+  // The bits of word w that stand for one of the first rows rows.
+  static unsigned valid_bits(unsigned w, unsigned rows) {
+    if (rows >= (w + 1) * 32) return ~0u;
+    if (rows <= w * 32) return 0;
+    return ~(~0u >> (rows - w * 32));
+  }
+  // Calls f(row) for every candidate constraint row from NE on that generator
+  // k saturates, through per_position as filled by map_positions.
+  template <class F>
+  void for_each_saturated_candidate(unsigned k, F f) const {
+    if (positions == 0) return;
+    const unsigned *s = Sat->p[k];
+    for (unsigned w = 0; w < W; w++) {
+      unsigned zeros = ~s[w] & valid_bits(w, positions);
+      while (zeros) {
+        const unsigned lead = (unsigned)__builtin_clz(zeros);
+        zeros &= ~(0x80000000u >> lead);
+        const unsigned row = per_position[w * 32 + lead];
+        if (row != kNoRow && row >= NE && count(row) == kCandidate) f(row);
+      }
+    }
+  }
+  unsigned positions = 0;  // bit positions in use: the row count on entry
+  void map_positions() {
+    for (unsigned j = 0; j < positions; j++) per_position[j] = kNoRow;
+    for (unsigned i = 0; i < m; i++) per_position[position(i)] = i;
+  }
   Value &count(unsigned row) const { return Mat->p[row][0]; }
   Value &gcount(unsigned k) const { return Ray->p[k][0]; }
 
@@ -218,6 +292,7 @@ struct Minimizer {
   void equalities_first();
   void mark_input_equalities();
   void lines_first();
+  SatMatrix *result_saturation() const;
   Outcome classify(int dim, unsigned &NI, unsigned &NU);
   bool keep_irredundant_constraints(unsigned slot, unsigned &kept);
   bool keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays);
@@ -225,29 +300,47 @@ struct Minimizer {
 
 // Saturation counts of the constraints (and, through them, of the
 // generators). Rows with no coefficient are dropped by exchange with the last
-// row, which reorders the rows after them.
+// row, which reorders the rows after them. The counts are those of one pass
+// over the saturation rows, taken per bit position before any row moves.
 Outcome Minimizer::count_constraint_saturations() {
+  const unsigned m0 = m;
+  positions = m0;
+  for (unsigned j = 0; j < m0; j++) per_position[j] = 0;
+  for (unsigned w = 0; w < W; w++) counted[w] = 0;
+  for (unsigned j = 0; j < m0; j++)
+    if (First_Non_Zero(Mat->p[j] + 1, (int)n) != -1) counted[sat_word(j)] |= sat_bit(j);
+  // Without constraints there may be no saturation rows at all.
+  for (unsigned k = 0; k < g; k++) {
+    if (m0 == 0) {
+      gcount(k) = 0;
+      continue;
+    }
+    const unsigned *s = Sat->p[k];
+    unsigned saturated_rows = 0;
+    for (unsigned w = 0; w < W; w++) {
+      unsigned zeros = ~s[w] & valid_bits(w, m0);
+      saturated_rows += popcount32(zeros & counted[w]);
+      while (zeros) {
+        const unsigned lead = (unsigned)__builtin_clz(zeros);
+        per_position[w * 32 + lead]++;
+        zeros &= ~(0x80000000u >> lead);
+      }
+    }
+    gcount(k) = (Value)saturated_rows;
+  }
   NE = 0;
   for (unsigned l = 0; l < m;) {
     Value *row = Mat->p[l];
     if (Filter && row[0] == 0) input_equalities[index[l]] |= bit[l];
-    row[0] = 0;
+    const unsigned saturating = per_position[position(l)];
+    row[0] = (Value)saturating;
     if (First_Non_Zero(row + 1, (int)n) == -1) {
-      unsigned saturating = 0;
-      for (unsigned k = 0; k < g; k++)
-        if (saturates(k, l)) saturating++;
-      row[0] = saturating;
       if (saturating == g && row[last] != 0) return Outcome::Empty;
       m--;
       if (l != m) exchange_constraints(l, m);
       continue;
     }
-    for (unsigned k = 0; k < g; k++)
-      if (saturates(k, l)) {
-        row[0] = value_add(row[0], 1);
-        gcount(k) = value_add(gcount(k), 1);
-      }
-    if (row[0] == (Value)g) NE++;
+    if (saturating == g) NE++;
     l++;
   }
   Mat->NbRows = m;
@@ -351,10 +444,10 @@ bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
     if (gcount(k) == kCandidate) generator_number[k] = features++;
   Dominance dominance;
   if (!dominance.init(items, features / 32 + 1, features)) return false;
-  for (unsigned i = NE; i < m; i++) {
-    if (count(i) != kCandidate) continue;
-    for (unsigned k = NL; k < g; k++)
-      if (gcount(k) == kCandidate && saturates(k, i)) dominance.set(constraint_number[i], generator_number[k]);
+  for (unsigned k = NL; k < g; k++) {
+    if (gcount(k) != kCandidate) continue;
+    const unsigned feature = generator_number[k];
+    for_each_saturated_candidate(k, [&](unsigned i) { dominance.set(constraint_number[i], feature); });
   }
   dominance.solve();
   kept = 0;
@@ -387,8 +480,8 @@ bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsig
   for (unsigned k = NL; k < g; k++) {
     if (gcount(k) != kCandidate) continue;
     if (Ray->p[k][last] == 0) dominance.set_weak(generator_number[k]);
-    for (unsigned c = NE; c < m; c++)
-      if (count(c) == kCandidate && saturates(k, c)) dominance.set(generator_number[k], constraint_number[c]);
+    const unsigned item = generator_number[k];
+    for_each_saturated_candidate(k, [&](unsigned c) { dominance.set(item, constraint_number[c]); });
   }
   dominance.solve();
   kept = rays = 0;
@@ -402,6 +495,7 @@ bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsig
     out[0] = 1;
     Vector_Copy(Ray->p[i] + 1, out + 1, D - 1);
     if (Ray->p[i][last] == 0) rays++;
+    if (kept_generator) kept_generator[kept] = i;
     kept++;
   }
   return true;
@@ -447,6 +541,7 @@ Outcome Minimizer::run() {
     Vector_Copy(Mat->p[i] + 1, P->Constraints[i] + 1, D - 1);
   }
   unsigned kept_constraints = 0, kept_generators = 0, rays = 0;
+  map_positions();
   if (!keep_irredundant_constraints((unsigned)rank, kept_constraints) ||
       !keep_irredundant_generators((unsigned)lrank, kept_generators, rays))
     return Outcome::OutOfMemory;
@@ -465,9 +560,42 @@ Outcome Minimizer::run() {
   return Outcome::Done;
 }
 
+// The saturation of the finished P, read off the working rows it was copied
+// from: an inequality or a generator that Gaussian elimination changed only
+// gained multiples of equalities or lines, which every row saturates. The
+// kept inequalities are the candidates left, numbered in order by
+// constraint_number.
+SatMatrix *Minimizer::result_saturation() const {
+  const unsigned rows = P->NbConstraints, generators = P->NbRays, lines = P->NbLines;
+  const unsigned width = sat_words(generators);
+  SatMatrix *S = SMAlloc((int)rows, (int)width);
+  if (!S || rows == 0) return S;
+  memset(S->p_init, 0, (size_t)rows * width * sizeof(unsigned));
+  const unsigned first = P->NbEquations;
+  unsigned inequalities = rows - first;
+  if (inequalities > 0 && First_Non_Zero(P->Constraints[rows - 1] + 1, (int)n) == -1) {
+    // The positivity constraint, appended last: vertices leave it.
+    inequalities--;
+    unsigned *out = S->p[rows - 1];
+    for (unsigned r = 0; r < generators; r++)
+      if (P->Rays[r][last] != 0) out[sat_word(r)] |= sat_bit(r);
+  }
+  for (unsigned t = 0; t < inequalities; t++) {
+    unsigned *out = S->p[first + t];
+    for (unsigned r = lines; r < generators; r++) out[sat_word(r)] |= sat_bit(r);
+  }
+  for (unsigned u = 0; u + lines < generators; u++) {
+    const unsigned r = u + lines, rw = sat_word(r), rb = sat_bit(r);
+    for_each_saturated_candidate(kept_generator[u], [&](unsigned c) { S->p[first + constraint_number[c]][rw] &= ~rb; });
+  }
+  return S;
+}
+
 }  // namespace
 
-Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter) {
+namespace {
+
+Polyhedron *remove_redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter, SatMatrixOwner *facets) {
   const unsigned D = Mat->NbColumns, m = Mat->NbRows, g = Ray->NbRows;
   const unsigned W = Sat->NbColumns > 0 ? (unsigned)Sat->NbColumns : 0;
   VectorOwner scratch(Vector_Alloc(D));
@@ -483,9 +611,23 @@ Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
     bit[j] = sat_bit(j);
     index[j] = sat_word(j);
   }
+  MallocOwner<unsigned[]> per_position = take_block<unsigned>(m), counted = take_block<unsigned>(W);
+  if (!per_position || !counted) {
+    out_of_memory("Remove_Redundants");
+    return nullptr;
+  }
+  MallocOwner<unsigned[]> kept_generator;
+  if (facets) {
+    kept_generator = take_block<unsigned>(g);
+    if (!kept_generator) {
+      out_of_memory("Remove_Redundants");
+      return nullptr;
+    }
+  }
   Minimizer mz{Mat, Ray, Sat, Filter, D, D - 2, D - 1, m, g, W,
                bit.get(), index.get(), input_equalities.get(), scratch->p, constraint_number.get(), generator_number.get(),
-               0, 0, PolyhedronOwner()};
+               0, 0, PolyhedronOwner(), kept_generator.get(), per_position.get(),
+               counted.get()};
   Outcome outcome = Outcome::Done;
   PROTECT(all_exceptions_mask) {
     outcome = mz.run();
@@ -497,5 +639,19 @@ Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
     out_of_memory("Remove_Redundants");
     return nullptr;
   }
+  // Without room for the relation the next step recomputes it.
+  if (facets) facets->reset(mz.result_saturation());
   return mz.P.release();
+}
+
+}  // namespace
+
+Polyhedron *Remove_Redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned *Filter) {
+  return remove_redundants(Mat, Ray, Sat, Filter, nullptr);
+}
+
+Polyhedron *hedrona_kernel::remove_redundants_keeping(Matrix *Mat, Matrix *Ray, SatMatrix *Sat,
+                                                      SatMatrixOwner &facets) {
+  facets.reset();
+  return remove_redundants(Mat, Ray, Sat, nullptr, &facets);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "holders.h"
+#include "saturation.h"
 #include "arith/report.h"
 #include "arith/protect.h"
 
@@ -104,4 +105,19 @@ SatMatrix *BuildSat(Matrix *Mat, Matrix *Ray, unsigned NbConstraints, unsigned c
   ON_UNWIND { RETHROW(); }
   END_PROTECT
   return S.release();
+}
+
+SatMatrix *hedrona_kernel::widened_sat(const SatMatrix *known, const Matrix *Mat, const Matrix *Ray,
+                                       unsigned capacity) {
+  const unsigned width = sat_words(Mat->NbRows), rows = Ray->NbRows;
+  SatMatrix *S = SMAlloc((int)(capacity > rows ? capacity : rows), (int)width);
+  if (!S) return nullptr;
+  S->NbRows = (int)rows;
+  const unsigned have = known->NbColumns > 0 ? (unsigned)known->NbColumns : 0;
+  const unsigned copied = have < width ? have : width;
+  for (unsigned i = 0; i < rows; i++) {
+    memcpy(S->p[i], known->p[i], (size_t)copied * sizeof(unsigned));
+    if (copied < width) memset(S->p[i] + copied, 0, (size_t)(width - copied) * sizeof(unsigned));
+  }
+  return S;
 }

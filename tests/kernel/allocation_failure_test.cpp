@@ -187,6 +187,19 @@ TEST(AllocationFailure, DomainOperationsReportAndReleaseEverything) {
          both->next = Polyhedron_Copy(g);
          return DomainConvex(both.get(), 0);
        }},
+      {"DomainConvex of a run of members", [&] {  // the later members are added in one step
+         DomainOwner all(Polyhedron_Copy(a));
+         Polyhedron *last = all.get();
+         for (int i = 0; i < 3 && last; i++) last = last->next = Polyhedron_Copy(i == 1 ? a : g);
+         return last ? DomainConvex(all.get(), 0) : nullptr;
+       }},
+      {"DomainUnion of polytopes", [&] {  // containment settled by vertex boxes
+         DomainOwner first(Polyhedron_Copy(g)), second(Polyhedron_Copy(a));
+         if (!first || !second) return (Polyhedron *)nullptr;
+         first->next = Polyhedron_Copy(a);
+         second->next = Polyhedron_Copy(g);
+         return DomainUnion(first.get(), second.get(), 0);
+       }},
       {"Polyhedron_Image (projection)", [&] { return Polyhedron_Image(a, projection.get(), 0); }},
       {"Polyhedron_Image (invertible)", [&] { return Polyhedron_Image(a, shear.get(), 0); }},
       {"Polyhedron_Preimage", [&] { return Polyhedron_Preimage(a, lift.get(), 0); }},
