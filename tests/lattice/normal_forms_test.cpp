@@ -96,7 +96,7 @@ TEST(PivotSearch, SmallestMagnitudeNearestFirstPivotWinsTies) {
       {{{0, 7, 3, 0}, {7, 0, 0, 0}, {9, 0, 0, 0}, {0, 0, 0, 0}}, 1, 2, 3},
       // nothing below or right: 0 whatever the pivot
       {{{-4, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, 0, 0},
-      // step 2 looks at column and row 1 only
+      // pivot index 2 looks at column and row 1 only
       {{{1, 9, 9, 9}, {9, 6, -3, 4}, {9, 3, 0, 0}, {9, -5, 0, 0}}, 2, 3, 3},
       // last step: nothing below or right of (3,3)
       {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 4, 0, 0},
