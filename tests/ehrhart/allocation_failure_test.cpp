@@ -16,52 +16,10 @@
 #include "points.h"
 #include "qp_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEDRONA_INJECT_ALLOCATION_FAILURES 0
-#else
-#define HEDRONA_INJECT_ALLOCATION_FAILURES 1
-#endif
+#include "allocation_failure.h"
 
 #if HEDRONA_INJECT_ALLOCATION_FAILURES
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-}
-
-namespace {
-long countdown = -1;  // allocations still to succeed before the failing one; -1: none armed
-long pending = -1;    // the countdown that the next armed operation starts from
-bool failure_happened = false;
-long live_blocks = 0;
-
-bool fail_now() {
-  if (countdown < 0) return false;
-  if (countdown-- > 0) return false;
-  failure_happened = true;
-  return true;
-}
-
-void *counted(void *p) {
-  if (p) live_blocks++;
-  return p;
-}
-}  // namespace
-
-extern "C" void *malloc(size_t n) noexcept { return fail_now() ? nullptr : counted(__libc_malloc(n)); }
-extern "C" void *calloc(size_t n, size_t size) noexcept {
-  return fail_now() ? nullptr : counted(__libc_calloc(n, size));
-}
-extern "C" void *realloc(void *p, size_t n) noexcept {
-  if (fail_now()) return nullptr;
-  if (!p) return counted(__libc_realloc(p, n));
-  return __libc_realloc(p, n);
-}
-extern "C" void free(void *p) noexcept {
-  if (p) live_blocks--;
-  __libc_free(p);
-}
+using namespace allocation_failure;
 #endif
 
 using namespace qp;
@@ -71,11 +29,8 @@ namespace {
 
 #if HEDRONA_INJECT_ALLOCATION_FAILURES
 
-long heap_in_use() {
-  int size;
-  while (value_cache_count() > 0) free(value_block_take(0, &size));
-  return live_blocks;
-}
+// The countdown that the next armed operation starts from.
+long pending = -1;
 
 // Runs the operation under test with the armed countdown; the test's own
 // building and checking around it allocate freely.

@@ -19,56 +19,10 @@
 #include "param_print.h"
 #include "points.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEDRONA_INJECT_ALLOCATION_FAILURES 0
-#else
-#define HEDRONA_INJECT_ALLOCATION_FAILURES 1
-#endif
+#include "allocation_failure.h"
 
 #if HEDRONA_INJECT_ALLOCATION_FAILURES
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-}
-
-namespace {
-// -1: nothing armed; otherwise the number of allocations still to succeed
-// before the one that fails.
-long countdown = -1;
-bool failure_happened = false;
-
-bool fail_now() {
-  if (countdown < 0) return false;
-  if (countdown-- > 0) return false;
-  failure_happened = true;
-  return true;
-}
-
-// Blocks in use, counted here because the allocator's own figures include
-// the freed blocks it keeps cached.
-long live_blocks = 0;
-
-void *counted(void *p) {
-  if (p) live_blocks++;
-  return p;
-}
-}  // namespace
-
-extern "C" void *malloc(size_t n) noexcept { return fail_now() ? nullptr : counted(__libc_malloc(n)); }
-extern "C" void *calloc(size_t n, size_t size) noexcept {
-  return fail_now() ? nullptr : counted(__libc_calloc(n, size));
-}
-extern "C" void *realloc(void *p, size_t n) noexcept {
-  if (fail_now()) return nullptr;
-  if (!p) return counted(__libc_realloc(p, n));
-  return __libc_realloc(p, n);  // same block, as far as counting goes
-}
-extern "C" void free(void *p) noexcept {
-  if (p) live_blocks--;
-  __libc_free(p);
-}
+using namespace allocation_failure;
 #endif
 
 using namespace testing_support;
@@ -76,13 +30,6 @@ using namespace testing_support;
 namespace {
 
 #if HEDRONA_INJECT_ALLOCATION_FAILURES
-
-// The blocks the Value-array cache keeps are not leaks; hand them back first.
-long heap_in_use() {
-  int size;
-  while (value_cache_count() > 0) free(value_block_take(0, &size));
-  return live_blocks;
-}
 
 // The text of a whole result, "" for null; written with no failure armed
 // (printing to a stream allocates too).
