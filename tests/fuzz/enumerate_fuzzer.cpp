@@ -4,6 +4,7 @@
 
 #include "enumerate.h"
 #include "hedrona/matrix.h"
+#include "small_numbers.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // Small matrices keep every run short: the number of samples grows with
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0) return 0;
+  if (size == 0 || !only_small_numbers(data, size, 2)) return 0;
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return 0;
   static const char *const names[] = {"n", "m"};

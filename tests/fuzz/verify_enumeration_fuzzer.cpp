@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hedrona/matrix.h"
+#include "small_numbers.h"
 #include "verify_enumeration.h"
 
 namespace {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0) return 0;
+  if (size == 0 || !only_small_numbers(data, size, 2)) return 0;
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return 0;
   // A small cube of parameter values: the walk is exhaustive.

@@ -1,27 +1,16 @@
 // libFuzzer target over the input of the Z-domain test program.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
 #include "hedrona/matrix.h"
 #include "zdomain_test.h"
+#include "small_numbers.h"
 
 namespace {
 
 FILE *sink() {
   static FILE *out = fopen("/dev/null", "w");
   return out;
-}
-
-// A lattice difference lists every coset of an intersection, as many as its
-// index; one-digit numbers keep that count, and each run, small.
-bool small_numbers(const uint8_t *data, size_t size) {
-  int digits = 0;
-  for (size_t i = 0; i < size; i++) {
-    digits = isdigit(data[i]) ? digits + 1 : 0;
-    if (digits > 1) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -37,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0 || !small_numbers(data, size)) return 0;
+  if (size == 0 || !only_small_numbers(data, size, 1)) return 0;
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return 0;
   // An overflow that the library passes on would end the program (as it
