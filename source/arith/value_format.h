@@ -15,7 +15,7 @@
 namespace hedrona_text {
 
 class ValueFormat {
-public:
+ public:
   explicit ValueFormat(const char *format) : format_(format) { parse(); }
 
   // Writes the n Values at row with the format, one after the other.
@@ -27,7 +27,7 @@ public:
   // Output gathered in a buffer and written in large pieces. Whatever else
   // writes on the stream in between must flush it first.
   class TextBuffer {
-  public:
+   public:
     // Large pieces make fewer, cheaper writes; without the heap the output
     // still goes out, in small pieces.
     explicit TextBuffer(FILE *out) : out_(out) {
@@ -38,8 +38,7 @@ public:
     }
     ~TextBuffer() {
       flush();
-      if (buffer_ != small_)
-        free(buffer_);
+      if (buffer_ != small_) free(buffer_);
     }
     TextBuffer(const TextBuffer &) = delete;
     TextBuffer &operator=(const TextBuffer &) = delete;
@@ -55,17 +54,15 @@ public:
       used_ += n;
     }
     void flush() {
-      if (used_ > 0)
-        fwrite(buffer_, 1, used_, out_);
+      if (used_ > 0) fwrite(buffer_, 1, used_, out_);
       used_ = 0;
     }
     FILE *stream() const { return out_; }
 
-  private:
+   private:
     friend class ValueFormat;
     char *room(size_t n) {
-      if (used_ + n > capacity_)
-        flush();
+      if (used_ + n > capacity_) flush();
       return buffer_ + used_;
     }
     static constexpr size_t kLarge = 65536;
@@ -80,8 +77,7 @@ public:
   void values(TextBuffer &text, const Value *row, unsigned n) const {
     if (!simple_) {
       text.flush();
-      for (unsigned j = 0; j < n; j++)
-        fprintf(text.stream(), format_, row[j]);
+      for (unsigned j = 0; j < n; j++) fprintf(text.stream(), format_, row[j]);
       return;
     }
     // Room for a whole run of values at once, so that the loop that formats
@@ -91,8 +87,7 @@ public:
       const unsigned k = n < run ? n : run;
       char *at = text.room(k * longest_ + kSlack);
       char *o = at;
-      for (unsigned j = 0; j < k; j++)
-        o = format_one(o, row[j]);
+      for (unsigned j = 0; j < k; j++) o = format_one(o, row[j]);
       text.used_ += (size_t)(o - at);
       row += k;
       n -= k;
@@ -102,35 +97,29 @@ public:
   // Whether the format was recognised (for the tests of the formatter).
   bool simple() const { return simple_; }
 
-private:
+ private:
   // Bytes written past the end of a value by the fixed-size copies.
   static constexpr size_t kSlack = 64;
   static constexpr size_t kShort = 16;
 
   void parse() {
     const char *percent = strchr(format_, '%');
-    if (!percent)
-      return;
+    if (!percent) return;
     const char *c = percent + 1;
     unsigned width = 0;
     // A leading 0 or any flag is left to fprintf.
-    if (*c == '0')
-      return;
+    if (*c == '0') return;
     while (*c >= '0' && *c <= '9') {
       width = width * 10 + (unsigned)(*c - '0');
-      if (width > 64)
-        return;
+      if (width > 64) return;
       c++;
     }
-    if (c[0] != 'l' || c[1] != 'd')
-      return;
+    if (c[0] != 'l' || c[1] != 'd') return;
     const char *suffix = c + 2;
-    if (strchr(suffix, '%'))
-      return;
+    if (strchr(suffix, '%')) return;
     prefix_len_ = (size_t)(percent - format_);
     suffix_len_ = strlen(suffix);
-    if (prefix_len_ > 64 || suffix_len_ > 64)
-      return;
+    if (prefix_len_ > 64 || suffix_len_ > 64) return;
     memcpy(prefix_, format_, prefix_len_);
     memcpy(suffix_, suffix, suffix_len_);
     width_ = width;
@@ -142,14 +131,10 @@ private:
   static unsigned digit_count(unsigned long m) {
     unsigned n = 1;
     for (;;) {
-      if (m < 10)
-        return n;
-      if (m < 100)
-        return n + 1;
-      if (m < 1000)
-        return n + 2;
-      if (m < 10000)
-        return n + 3;
+      if (m < 10) return n;
+      if (m < 100) return n + 1;
+      if (m < 1000) return n + 2;
+      if (m < 10000) return n + 3;
       m /= 10000;
       n += 4;
     }
@@ -159,11 +144,12 @@ private:
   // returns the end of what it wrote. The affixes and the padding are copied
   // in fixed-size pieces that the later writes overwrite.
   char *format_one(char *out, Value v) const {
-    static const char pairs[] = "0001020304050607080910111213141516171819202122"
-                                "2324252627282930313233343536373839"
-                                "4041424344454647484950515253545556575859606162"
-                                "6364656667686970717273747576777879"
-                                "8081828384858687888990919293949596979899";
+    static const char pairs[] =
+        "0001020304050607080910111213141516171819202122"
+        "2324252627282930313233343536373839"
+        "4041424344454647484950515253545556575859606162"
+        "6364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char *o = out;
     if (prefix_len_ <= kShort)
       memcpy(o, prefix_, kShort);
@@ -196,8 +182,7 @@ private:
     } else {
       *--d = (char)('0' + magnitude);
     }
-    if (v < 0)
-      *--d = '-';
+    if (v < 0) *--d = '-';
     o += field;
     if (suffix_len_ <= kShort)
       memcpy(o, suffix_, kShort);
@@ -212,6 +197,6 @@ private:
   bool simple_ = false;
 };
 
-} // namespace hedrona_text
+}  // namespace hedrona_text
 
 #endif

@@ -16,43 +16,29 @@ namespace {
 
 std::string with_fprintf(const char *format, const std::vector<Value> &values) {
   return print_to_string([&](FILE *out) {
-    for (Value v : values)
-      fprintf(out, format, v);
+    for (Value v : values) fprintf(out, format, v);
   });
 }
 
 std::string with_writer(const char *format, const std::vector<Value> &values) {
-  return print_to_string([&](FILE *out) {
-    hedrona_text::ValueFormat(format).write(out, values.data(),
-                                            (unsigned)values.size());
-  });
+  return print_to_string(
+      [&](FILE *out) { hedrona_text::ValueFormat(format).write(out, values.data(), (unsigned)values.size()); });
 }
 
 TEST(ValueFormat, WritesWhatFprintfWrites) {
   struct Case {
     const char *format;
-    bool simple; // formatted here rather than handed to fprintf
+    bool simple;  // formatted here rather than handed to fprintf
   };
   const Case cases[] = {
-      {"%4ld ", true},
-      {" %4ld  ", true},
-      {"%ld", true},
-      {"%ld ", true},
-      {"[%3ld]", true},
-      {"%20ld", true},
-      {"%25ld|", true},
-      {"%33ld", true},
-      {"%64ld", true},
+      {"%4ld ", true},   {" %4ld  ", true}, {"%ld", true},    {"%ld ", true},  {"[%3ld]", true},
+      {"%20ld", true},   {"%25ld|", true},  {"%33ld", true},  {"%64ld", true},
       {"a prefix longer than sixteen: %5ld, and a suffix as long\n", true},
-      {"%0ld", false},
-      {"%-4ld ", false},
-      {"%+ld", false},
-      {"%4ld %%", false},
-      {"no conversion", false},
+      {"%0ld", false},  {"%-4ld ", false}, {"%+ld", false},
+      {"%4ld %%", false}, {"no conversion", false},
   };
-  std::vector<Value> values = {
-      0,    1,    -1,    9,     -9,       10,       999,          -999,
-      1000, 9999, -9999, 10000, LONG_MAX, LONG_MIN, LONG_MIN + 1, LONG_MAX - 1};
+  std::vector<Value> values = {0, 1, -1, 9, -9, 10, 999, -999, 1000, 9999, -9999, 10000, LONG_MAX, LONG_MIN,
+                               LONG_MIN + 1, LONG_MAX - 1};
   std::mt19937_64 rng(19);
   for (int t = 0; t < 20000; t++) {
     const unsigned shift = (unsigned)(rng() % 64);
@@ -62,8 +48,7 @@ TEST(ValueFormat, WritesWhatFprintfWrites) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(hedrona_text::ValueFormat(c.format).simple(), c.simple);
-    if (strstr(c.format, "%") == nullptr)
-      continue; // fprintf would take no Value
+    if (strstr(c.format, "%") == nullptr) continue;  // fprintf would take no Value
     EXPECT_EQ(with_writer(c.format, values), with_fprintf(c.format, values));
   }
 }
@@ -71,8 +56,7 @@ TEST(ValueFormat, WritesWhatFprintfWrites) {
 // A row longer than the writer's buffer is written in pieces, all of it.
 TEST(ValueFormat, LongRowsCrossTheBuffer) {
   std::vector<Value> row(5000);
-  for (size_t i = 0; i < row.size(); i++)
-    row[i] = (i % 2 ? -1 : 1) * (Value)(i * 7919);
+  for (size_t i = 0; i < row.size(); i++) row[i] = (i % 2 ? -1 : 1) * (Value)(i * 7919);
   row[4321] = LONG_MIN;
   EXPECT_EQ(with_writer(" %4ld  ", row), with_fprintf(" %4ld  ", row));
   Matrix *M = Matrix_Alloc(2, 2500);
@@ -80,16 +64,10 @@ TEST(ValueFormat, LongRowsCrossTheBuffer) {
     M->p[0][j] = row[j];
     M->p[1][j] = row[2500 + j];
   }
-  std::string expected =
-      "2 2500\n" +
-      with_fprintf("%4ld ",
-                   std::vector<Value>(row.begin(), row.begin() + 2500)) +
-      "\n" +
-      with_fprintf("%4ld ", std::vector<Value>(row.begin() + 2500, row.end())) +
-      "\n";
-  EXPECT_EQ(print_to_string([&](FILE *out) { Matrix_Print(out, "%4ld ", M); }),
-            expected);
+  std::string expected = "2 2500\n" + with_fprintf("%4ld ", std::vector<Value>(row.begin(), row.begin() + 2500)) + "\n" +
+                         with_fprintf("%4ld ", std::vector<Value>(row.begin() + 2500, row.end())) + "\n";
+  EXPECT_EQ(print_to_string([&](FILE *out) { Matrix_Print(out, "%4ld ", M); }), expected);
   Matrix_Free(M);
 }
 
-} // namespace
+}  // namespace
