@@ -32,7 +32,7 @@ limit=${TIMEOUT:-60}
 build=${BUILD_DIR:-build/bench}
 
 missing=()
-for pkg in cmake g++ libbenchmark-dev libppl-dev libcdd-dev libgmp-dev; do
+for pkg in cmake g++ libbenchmark-dev libppl-dev libcdd-dev libgmp-dev time; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
 done
 if ((${#missing[@]})); then

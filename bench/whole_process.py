@@ -3,7 +3,10 @@
 hull-of-members instance (or those matching REGEX), writes its domain_test
 input once, then runs domain_test and ppl_hull on it alternately, RUNS times
 each, and prints one Markdown table of the median CPU time (user + system of
-the process: reading, computing, printing) and the largest peak resident set.
+the process: reading, computing, printing) and the peak resident set.
+
+The peak is taken in one more run of each under GNU time: a child forked from
+this script would count the script's own pages in its peak.
 
     whole_process.py DOMAIN_TEST PPL_HULL HULL_INPUT [--runs N] [--pattern REGEX]
 """
@@ -23,7 +26,14 @@ def run(program, input_path, output_path):
         _, status, usage = os.wait4(p.pid, 0)
     if status != 0:
         sys.exit(f"{program} failed on {input_path} (status {status})")
-    return (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
+    return (usage.ru_utime + usage.ru_stime) * 1000
+
+
+def peak_kb(program, input_path):
+    with open(input_path, "rb") as fin, tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, program], stdin=fin,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return int(report.read().split()[-1])
 
 
 def printed_rows(path):
@@ -55,12 +65,10 @@ def main():
         with open(path, "w") as f:
             subprocess.run([args.hull_input, name], stdout=f, check=True)
         times = {"hed": [], "ppl": []}
-        rss = {"hed": 0, "ppl": 0}
         for _ in range(args.runs):
             for key, program in (("hed", args.domain_test), ("ppl", args.ppl_hull)):
-                ms, kb = run(program, path, os.path.join(work, key))
-                times[key].append(ms)
-                rss[key] = max(rss[key], kb)
+                times[key].append(run(program, path, os.path.join(work, key)))
+        rss = {"hed": peak_kb(args.domain_test, path), "ppl": peak_kb(args.ppl_hull, path)}
         points = sum(int(line.split()[1]) for line in open(path) if line.startswith("D "))
         h, p = statistics.median(times["hed"]), statistics.median(times["ppl"])
         rows.append((name, points, printed_rows(os.path.join(work, "hed")), printed_rows(os.path.join(work, "ppl")),
@@ -76,7 +84,8 @@ def main():
         print()
         print(f"Geometric mean of Hedrona/PPL: {math.exp(sum(logs) / len(logs)):.3g}"
               f" ({len(logs)} instances); slower than PPL: "
-              + (" ".join(r[0] for r in rows if r[4] > r[5]) or "none"))
+              + (" ".join(r[0] for r in rows if r[4] > r[5]) or "none")
+              + "; peak memory above PPL: " + (" ".join(r[0] for r in rows if r[6] > r[7]) or "none"))
 
 
 if __name__ == "__main__":
