@@ -7,12 +7,24 @@
 # peak memory and the geometric means of the ratios.
 #
 #   bench/compare.sh [REGEX]    REGEX (extended) selects instances by full name
+#   bench/compare.sh --whole-process [REGEX]
+#                               whole domain_test processes (reading, computing,
+#                               printing) on the hull-of-members inputs against
+#                               ppl_hull, PPL's one-shot hull of all points, the
+#                               median of RUNS runs each, run alternately
 #
 # Environment: MIN_TIME      seconds of repetitions per instance and program (0.5)
 #              TIMEOUT       seconds after which one run is abandoned (60)
 #              BUILD_DIR     build directory (build/bench)
+#              RUNS          runs per program and input in the whole-process mode (5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+whole=0
+if [[ ${1:-} == --whole-process ]]; then
+  whole=1
+  shift
+fi
 
 pattern=${1:-.}
 min_time=${MIN_TIME:-0.5}
@@ -20,7 +32,7 @@ limit=${TIMEOUT:-60}
 build=${BUILD_DIR:-build/bench}
 
 missing=()
-for pkg in cmake g++ libbenchmark-dev libppl-dev libcdd-dev libgmp-dev; do
+for pkg in cmake g++ libbenchmark-dev libppl-dev libcdd-dev libgmp-dev time; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
@@ -32,6 +44,15 @@ fi
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 [[ -z $(git status --porcelain -- include source 2>/dev/null) ]] || commit+=" with uncommitted changes to include/ or source/"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEDRONA_BENCH=ON -DHEDRONA_TESTS=OFF >/dev/null
+if ((whole)); then
+  cmake --build "$build" -j2 --target domain_test hull_input ppl_hull >/dev/null
+  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) x $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+    "commit $commit; CPU time (user + system) of the whole process, median of ${RUNS:-5} runs, the two programs run" \
+    "alternately; peak resident set of the process."
+  echo
+  exec python3 bench/whole_process.py "$(find "$build" -name domain_test -type f -perm -u+x | head -1)" \
+    "$build/bench/ppl_hull" "$build/bench/hull_input" --runs "${RUNS:-5}" --pattern "$pattern"
+fi
 cmake --build "$build" -j2 --target kernel_bench peer_bench >/dev/null
 kernel_bench=$build/bench/kernel_bench
 peer_bench=$build/bench/peer_bench

@@ -7,6 +7,7 @@
 #define HEDRONA_ARITH_VALUE_FORMAT_H
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hedrona/arith.h"
@@ -27,13 +28,23 @@ class ValueFormat {
   // writes on the stream in between must flush it first.
   class TextBuffer {
    public:
-    explicit TextBuffer(FILE *out) : out_(out) {}
-    ~TextBuffer() { flush(); }
+    // Large pieces make fewer, cheaper writes; without the heap the output
+    // still goes out, in small pieces.
+    explicit TextBuffer(FILE *out) : out_(out) {
+      if (char *large = (char *)malloc(kLarge)) {
+        buffer_ = large;
+        capacity_ = kLarge;
+      }
+    }
+    ~TextBuffer() {
+      flush();
+      if (buffer_ != small_) free(buffer_);
+    }
     TextBuffer(const TextBuffer &) = delete;
     TextBuffer &operator=(const TextBuffer &) = delete;
     void text(const char *s) {
       const size_t n = strlen(s);
-      if (n > sizeof buffer_) {
+      if (n > capacity_) {
         flush();
         fwrite(s, 1, n, out_);
         return;
@@ -51,12 +62,15 @@ class ValueFormat {
    private:
     friend class ValueFormat;
     char *room(size_t n) {
-      if (used_ + n > sizeof buffer_) flush();
+      if (used_ + n > capacity_) flush();
       return buffer_ + used_;
     }
+    static constexpr size_t kLarge = 65536;
     FILE *out_;
     size_t used_ = 0;
-    char buffer_[8192];
+    char small_[1024];
+    char *buffer_ = small_;
+    size_t capacity_ = sizeof small_;
   };
 
   // Appends the n Values at row to text.
@@ -66,9 +80,17 @@ class ValueFormat {
       for (unsigned j = 0; j < n; j++) fprintf(text.stream(), format_, row[j]);
       return;
     }
-    for (unsigned j = 0; j < n; j++) {
-      char *at = text.room(longest_);
-      text.used_ += format_one(at, row[j]);
+    // Room for a whole run of values at once, so that the loop that formats
+    // them checks nothing; the slack takes the fixed-size copies.
+    const unsigned run = (unsigned)((text.capacity_ - kSlack) / longest_);
+    while (n > 0) {
+      const unsigned k = n < run ? n : run;
+      char *at = text.room(k * longest_ + kSlack);
+      char *o = at;
+      for (unsigned j = 0; j < k; j++) o = format_one(o, row[j]);
+      text.used_ += (size_t)(o - at);
+      row += k;
+      n -= k;
     }
   }
 
@@ -76,6 +98,10 @@ class ValueFormat {
   bool simple() const { return simple_; }
 
  private:
+  // Bytes written past the end of a value by the fixed-size copies.
+  static constexpr size_t kSlack = 64;
+  static constexpr size_t kShort = 16;
+
   void parse() {
     const char *percent = strchr(format_, '%');
     if (!percent) return;
@@ -92,24 +118,56 @@ class ValueFormat {
     const char *suffix = c + 2;
     if (strchr(suffix, '%')) return;
     prefix_len_ = (size_t)(percent - format_);
-    suffix_ = suffix;
     suffix_len_ = strlen(suffix);
     if (prefix_len_ > 64 || suffix_len_ > 64) return;
+    memcpy(prefix_, format_, prefix_len_);
+    memcpy(suffix_, suffix, suffix_len_);
     width_ = width;
     // Sign and 19 digits at most, or the width.
     longest_ = prefix_len_ + suffix_len_ + (width > 20 ? width : 20);
     simple_ = true;
   }
 
-  size_t format_one(char *out, Value v) const {
+  static unsigned digit_count(unsigned long m) {
+    unsigned n = 1;
+    for (;;) {
+      if (m < 10) return n;
+      if (m < 100) return n + 1;
+      if (m < 1000) return n + 2;
+      if (m < 10000) return n + 3;
+      m /= 10000;
+      n += 4;
+    }
+  }
+
+  // Writes one value at out, which has kSlack bytes to spare beyond it;
+  // returns the end of what it wrote. The affixes and the padding are copied
+  // in fixed-size pieces that the later writes overwrite.
+  char *format_one(char *out, Value v) const {
     static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "0001020304050607080910111213141516171819202122"
+        "2324252627282930313233343536373839"
+        "4041424344454647484950515253545556575859606162"
+        "6364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[24];
-    char *end = digits + sizeof digits, *d = end;
+    char *o = out;
+    if (prefix_len_ <= kShort)
+      memcpy(o, prefix_, kShort);
+    else
+      memcpy(o, prefix_, prefix_len_);
+    o += prefix_len_;
     // The magnitude as unsigned, so that the most negative Value has one.
     unsigned long magnitude = v < 0 ? 0ul - (unsigned long)v : (unsigned long)v;
+    const size_t len = digit_count(magnitude) + (v < 0 ? 1 : 0);
+    size_t field = len;
+    if (len < width_) {
+      field = width_;
+      if (width_ <= 2 * kShort)
+        memset(o, ' ', 2 * kShort);
+      else
+        memset(o, ' ', width_);
+    }
+    char *d = o + field;
     while (magnitude >= 100) {
       const unsigned r = (unsigned)(magnitude % 100);
       magnitude /= 100;
@@ -125,17 +183,16 @@ class ValueFormat {
       *--d = (char)('0' + magnitude);
     }
     if (v < 0) *--d = '-';
-    const size_t len = (size_t)(end - d);
-    char *o = out;
-    for (size_t c = 0; c < prefix_len_; c++) *o++ = format_[c];
-    for (size_t pad = len; pad < width_; pad++) *o++ = ' ';
-    for (size_t c = 0; c < len; c++) *o++ = d[c];
-    for (size_t c = 0; c < suffix_len_; c++) *o++ = suffix_[c];
-    return (size_t)(o - out);
+    o += field;
+    if (suffix_len_ <= kShort)
+      memcpy(o, suffix_, kShort);
+    else
+      memcpy(o, suffix_, suffix_len_);
+    return o + suffix_len_;
   }
 
   const char *format_;
-  const char *suffix_ = nullptr;
+  char prefix_[64] = {}, suffix_[64] = {};
   size_t prefix_len_ = 0, suffix_len_ = 0, width_ = 0, longest_ = 0;
   bool simple_ = false;
 };

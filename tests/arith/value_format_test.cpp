@@ -32,7 +32,9 @@ TEST(ValueFormat, WritesWhatFprintfWrites) {
   };
   const Case cases[] = {
       {"%4ld ", true},   {" %4ld  ", true}, {"%ld", true},    {"%ld ", true},  {"[%3ld]", true},
-      {"%20ld", true},   {"%25ld|", true},  {"%0ld", false},  {"%-4ld ", false}, {"%+ld", false},
+      {"%20ld", true},   {"%25ld|", true},  {"%33ld", true},  {"%64ld", true},
+      {"a prefix longer than sixteen: %5ld, and a suffix as long\n", true},
+      {"%0ld", false},  {"%-4ld ", false}, {"%+ld", false},
       {"%4ld %%", false}, {"no conversion", false},
   };
   std::vector<Value> values = {0, 1, -1, 9, -9, 10, 999, -999, 1000, 9999, -9999, 10000, LONG_MAX, LONG_MIN,
