@@ -152,9 +152,12 @@ void print_values(const std::vector<Value> &values) {
   for (Value v : values) printf("%ld ", v);
 }
 
-Value evaluate(Enumeration *en, std::vector<Value> &values) {
+Value evaluate(Enumeration *en, const std::vector<Value> &values) {
   if (!en) return 0;
-  MallocOwner<Value> v(compute_poly(en, values.data()));
+  // Never a null vector, even without parameters.
+  std::vector<Value> point(values);
+  point.push_back(0);
+  MallocOwner<Value> v(compute_poly(en, point.data()));
   return v ? *v : 0;
 }
 
@@ -227,7 +230,10 @@ bool test_Constraints_fullDimensionize(Matrix *A, Matrix *B, int samples) {
     // Compared only where both sides count the same set: at parameter
     // values that satisfy the parameter equalities and where the polyhedron
     // has points in its context. Elsewhere both counts are 0.
-    bool inside = complete_eliminated(ParmEqs.get(), list, original) && Q && in_domain(Q.get(), original.data());
+    bool inside = complete_eliminated(ParmEqs.get(), list, original);
+    std::vector<Value> padded(original);
+    padded.push_back(0);
+    inside = inside && Q && in_domain(Q.get(), padded.data());
     Enumeration *full = EPfull.get();
     if (inside && Linv) {
       for (unsigned l = 0; l < q; l++) {
