@@ -127,11 +127,13 @@ bool is_eliminated(const unsigned *list, unsigned k) {
 // eliminated parameter, the others in it are remaining ones.
 bool complete_eliminated(Matrix *ParmEqs, const unsigned *list, std::vector<Value> &values) {
   if (!ParmEqs || !list) return true;
-  const unsigned p = (unsigned)values.size();
+  if (ParmEqs->NbColumns < 2) return true;
+  const unsigned width = ParmEqs->NbColumns - 2;
+  const unsigned p = width < values.size() ? width : (unsigned)values.size();
   for (unsigned i = 0; i < ParmEqs->NbRows; i++) {
     const Value *row = ParmEqs->p[i];
     int pivot = -1;
-    Value sum = row[p + 1];
+    Value sum = row[width + 1];
     for (unsigned k = 0; k < p; k++) {
       if (row[k + 1] == 0) continue;
       if (pivot < 0 && is_eliminated(list, k)) {
@@ -185,7 +187,7 @@ bool test_Constraints_fullDimensionize(Matrix *A, Matrix *B, int samples) {
   MallocOwner<unsigned[]> elimV(elimVars), elim(list);
   if ((!Eqs || Eqs->NbRows == 0) && (!ParmEqs || ParmEqs->NbRows == 0)) return true;
 
-  const unsigned q = C->NbColumns - 2;
+  const unsigned q = C->NbColumns >= 2 ? C->NbColumns - 2 : 0;
   const unsigned eliminated = list ? list[0] : 0;
   printf("Size of the new parm vector: %d\n", (int)(p - eliminated));
   MallocOwner<const char *[]> names(ParamNames_Remaining(PARAMETER_NAMES, list, (int)p));
