@@ -59,17 +59,23 @@ bool same_set(Polyhedron *S, Polyhedron *R) {
 bool test_Constraints_Remove_parm_eqs(Matrix *A, Matrix *B) {
   printf("----- test_Constraints_Remove_parm_eqs() -----\n");
   DomainOwner R = reference_set(A, B);
-  Matrix *m1 = Matrix_Duplicate(A), *c1 = Matrix_Duplicate(B);
-  MatrixOwner M1(m1), C1(c1);
-  if (!M1 || !C1) return false;
+  Matrix *m1 = Matrix_Duplicate(A), *c1 = Matrix_Duplicate(B), *eqs = nullptr;
   unsigned int *list = nullptr;
-  MatrixOwner Eqs(Constraints_Remove_parm_eqs(&m1, &c1, 1, &list));
-  // The call may have replaced both matrices.
-  (void)M1.release();
-  (void)C1.release();
-  M1.reset(m1);
-  C1.reset(c1);
+  if (m1 && c1) {
+    // The call replaces both matrices: they are owned again only after it.
+    CATCH(overflow_error) {
+      eqs = Constraints_Remove_parm_eqs(&m1, &c1, 1, &list);
+      UNCATCH(overflow_error);
+    } HANDLER {
+      Matrix_Free(m1);
+      Matrix_Free(c1);
+      free(list);
+      RETHROW();
+    } END_CATCH
+  }
+  MatrixOwner M1(m1), C1(c1), Eqs(eqs);
   MallocOwner<unsigned[]> elim(list);
+  if (!M1 || !C1) return false;
   printf("Removed equalities: \n");
   print_matrix("Eqs= ", Eqs.get());
   printf("Polyhedron without equalities involving only parameters: \n");
@@ -94,8 +100,18 @@ bool test_Polyhedron_Remove_parm_eqs(Matrix *A, Matrix *B) {
     return false;
   }
   unsigned int *list = nullptr;
-  PolyhedronOwner E(Polyhedron_Remove_parm_eqs(&p, &c, 1, &list, kWorkspace));
-  PolyhedronOwner P(p), C(c);
+  Polyhedron *e = nullptr;
+  // The call replaces both polyhedra: they are owned again only after it.
+  CATCH(overflow_error) {
+    e = Polyhedron_Remove_parm_eqs(&p, &c, 1, &list, kWorkspace);
+    UNCATCH(overflow_error);
+  } HANDLER {
+    Polyhedron_Free(p);
+    Polyhedron_Free(c);
+    free(list);
+    RETHROW();
+  } END_CATCH
+  PolyhedronOwner E(e), P(p), C(c);
   MallocOwner<unsigned[]> elim(list);
   DomainOwner PC = within_context(P.get(), C.get());
   DomainOwner S(PC && E ? DomainIntersection(PC.get(), E.get(), kWorkspace) : nullptr);
@@ -174,17 +190,24 @@ bool test_Constraints_fullDimensionize(Matrix *A, Matrix *B, int samples) {
     if (P && C) EP.reset(Polyhedron_Enumerate(P.get(), C.get(), kWorkspace, PARAMETER_NAMES));
   }
   Matrix *m = Matrix_Duplicate(A), *c = Matrix_Duplicate(B);
-  MatrixOwner M(m), C(c);
-  if (!M || !C) return false;
   Matrix *vl = nullptr, *eqs = nullptr, *parmEqs = nullptr;
   unsigned int *elimVars = nullptr, *list = nullptr;
-  Constraints_fullDimensionize(&m, &c, &vl, &eqs, &parmEqs, &elimVars, &list, (int)kWorkspace);
-  (void)M.release();
-  (void)C.release();
-  M.reset(m);
-  C.reset(c);
-  MatrixOwner VL(vl), Eqs(eqs), ParmEqs(parmEqs);
+  if (m && c) {
+    // The call replaces the matrices and fills the others as it goes: all are
+    // owned again only after it.
+    CATCH(overflow_error) {
+      Constraints_fullDimensionize(&m, &c, &vl, &eqs, &parmEqs, &elimVars, &list, (int)kWorkspace);
+      UNCATCH(overflow_error);
+    } HANDLER {
+      for (Matrix *x : {m, c, vl, eqs, parmEqs}) Matrix_Free(x);
+      free(elimVars);
+      free(list);
+      RETHROW();
+    } END_CATCH
+  }
+  MatrixOwner M(m), C(c), VL(vl), Eqs(eqs), ParmEqs(parmEqs);
   MallocOwner<unsigned[]> elimV(elimVars), elim(list);
+  if (!M || !C) return false;
   if ((!Eqs || Eqs->NbRows == 0) && (!ParmEqs || ParmEqs->NbRows == 0)) return true;
 
   const unsigned q = C->NbColumns >= 2 ? C->NbColumns - 2 : 0;
