@@ -186,6 +186,40 @@ int Search_Integer_Point(HD_KEEP Value *point, HD_KEEP Polyhedron *S, int pos);
 // An enumeration over k parameters that evaluates to 0 everywhere.
 HD_GIVE Enumeration *Zero_Enumeration(unsigned k, unsigned RayWorkspace);
 
+// ---- quick approximation ------------------------------------------------------
+//
+// Every parametric vertex is made integral by stretching the variables, the
+// stretched polytope is counted with period 1 in every parameter, and the
+// polynomial is divided by the product of the stretch factors: polynomials
+// with rational coefficients instead of quasi-polynomials, exact where the
+// vertices are integral.
+
+// The approximate enumeration of the full-dimensional P over the context C,
+// pieces in reverse chamber order; a chamber without a sampling box gets the
+// constant -1 after "Degenerate Domain. Can not continue.". Null when P has
+// no parametric vertex, or after the report of an overflow while counting.
+// With names every piece is printed on standard output as it is computed.
+HD_GIVE Enumeration *Ehrhart_Quick_Apx_Full_Dim(HD_KEEP Polyhedron *P, HD_KEEP Polyhedron *C, unsigned int RayWorkspace,
+                                                HD_KEEP const char **param_name);
+// The approximation of the full-dimensional form of the constraints M over
+// the context C (whose columns give the parameters): the variables fixed by
+// M's equalities are eliminated and the parameters compressed by their
+// validity lattice (a new matrix in *validityLattice, null when the
+// equalities have no integer solution); C is compressed by it in place. The
+// full-dimensional system is printed after "M_full= " (on standard error;
+// "<NULL>" on standard output when there is none, and the result is then
+// null). The result is in the compressed parameters.
+HD_GIVE Enumeration *Ehrhart_Quick_Apx_Lattice(HD_KEEP Matrix *M, HD_KEEP Matrix *C, HD_GIVE Matrix **validityLattice,
+                                               int RayWorkspace);
+// The same after removing the equalities that fix parameters from copies of
+// M and C: *parmEqualities (new, in the context's width) and *elimParms (new,
+// count then indices) say what was removed; M and C are not changed. A
+// contradiction among them gives an enumeration that is 0 everywhere, in the
+// context's parameters, and a null lattice.
+HD_GIVE Enumeration *Ehrhart_Quick_Apx_Constraints(HD_KEEP Matrix *M, HD_KEEP Matrix *C, HD_GIVE Matrix **validityLattice,
+                                                   HD_GIVE Matrix **parmEqualities, HD_GIVE unsigned int **elimParms,
+                                                   unsigned int RayWorkspace);
+
 HEDRONA_API_END
 
 // ---- owners (C++) -------------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "enumerate.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hedrona/ehrhart.h"
+#include "hedrona/params.h"
 #include "program_input.h"
 
 namespace {
@@ -37,7 +39,7 @@ PolyhedronOwner read_polyhedron(FILE *in, const char *which) {
 
 }  // namespace
 
-int enumerate_main(FILE *in, int count, const char *const *given) {
+int enumerate_main(FILE *in, int count, const char *const *given, FILE *names_file) {
   int status = 1;
   CATCH(overflow_error) {
     PolyhedronOwner P = read_polyhedron(in, "polyhedron");
@@ -46,7 +48,13 @@ int enumerate_main(FILE *in, int count, const char *const *given) {
       fprintf(stderr, "enumerate: the context has %u parameters, more than the polyhedron's %u dimensions\n",
               C->Dimension, P->Dimension);
     } else if (C) {
-      const std::vector<std::string> names = parameter_names(C->Dimension, count, given);
+      std::vector<std::string> names;
+      if (names_file) {
+        char **read = Read_ParamNames(names_file, (int)C->Dimension);
+        if (read) names.assign(read, read + C->Dimension);
+        Free_ParamNames(read, (int)C->Dimension);
+      }
+      if (names.size() != C->Dimension) names = parameter_names(C->Dimension, count, given);
       std::vector<const char *> pointers;
       for (const std::string &name : names) pointers.push_back(name.c_str());
       // The array must not be null even without parameters: null means "print nothing".
@@ -63,4 +71,19 @@ int enumerate_main(FILE *in, int count, const char *const *given) {
   } END_CATCH
   fflush(stdout);
   return status;
+}
+
+int enumerate_command(FILE *in, int argc, const char *const *argv) {
+  if (argc >= 2 && strcmp(argv[1], "-n") == 0) {
+    FILE *names = argc == 3 ? fopen(argv[2], "r") : nullptr;
+    if (!names) {
+      if (argc == 3) fprintf(stderr, "enumerate: cannot open the names file %s\n", argv[2]);
+      fprintf(stderr, "Usage: enumerate [-n FILE | NAME...] < polyhedron-and-context\n");
+      return 1;
+    }
+    const int status = enumerate_main(in, 0, nullptr, names);
+    fclose(names);
+    return status;
+  }
+  return enumerate_main(in, argc - 1, argv + 1);
 }

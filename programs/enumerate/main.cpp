@@ -1,3 +1,3 @@
 #include "enumerate.h"
 
-int main(int argc, char **argv) { return enumerate_main(stdin, argc - 1, argv + 1); }
+int main(int argc, char **argv) { return enumerate_command(stdin, argc, argv); }
