@@ -4,6 +4,7 @@
 
 #include "hedrona/matrix.h"
 #include "remove_parm_eqs_test.h"
+#include "small_numbers.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // Small matrices keep every run short: each input is enumerated twice and
@@ -17,23 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-namespace {
-
-// Numbers of three digits or more make vertices with large denominators,
-// whose periods multiply the samples of both enumerations beyond a short run.
-bool small_numbers(const uint8_t *data, size_t size) {
-  int run = 0;
-  for (size_t i = 0; i < size; i++) {
-    run = data[i] >= '0' && data[i] <= '9' ? run + 1 : 0;
-    if (run > 2) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0 || !small_numbers(data, size)) return 0;
+  if (size == 0 || !only_small_numbers(data, size, 2)) return 0;
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return 0;
   const char *argv[] = {"remove_parm_eqs_test"};
