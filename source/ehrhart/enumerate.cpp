@@ -11,54 +11,14 @@
 #include "hedrona/domain.h"
 #include "hedrona/ehrhart.h"
 #include "hedrona/parametric.h"
+#include "pieces.h"
 
 using namespace hedrona;
+using namespace hedrona_ehrhart;
 
 int overflow_warning_flag = 1;
 
 namespace {
-
-const char kSeparator[] = "---------------------------------------\n";
-
-void report_counting_overflow() {
-  fprintf(stderr, "Enumerate: arithmetic overflow error.\n");
-  fprintf(stderr, "You should rebuild Hedrona using GNU-MP or increasing the size of integers.\n");
-  overflow_warning_flag = 0;
-}
-
-Enumeration *new_piece(const char *function) {
-  Enumeration *e = (Enumeration *)malloc(sizeof(Enumeration));
-  if (!e) {
-    out_of_memory(function);
-    return nullptr;
-  }
-  e->domain = nullptr;
-  e->EP.d = 0;
-  e->EP.node = nullptr;
-  e->next = nullptr;
-  return e;
-}
-
-void set_constant(evalue *e, Value num) {
-  e->d = 1;
-  e->num = num;
-}
-
-void print_polynomial(const evalue *EP, const char **names) {
-  printf("\nEhrhart Polynomial:\n");
-  evalue_print(stdout, EP, names);
-  printf("\n");
-}
-
-// A polyhedron computed here or handed back by the vertex search, released
-// unless it is the caller's own.
-struct Reduced {
-  Polyhedron *P;
-  Polyhedron *original;
-  ~Reduced() {
-    if (P != original) Polyhedron_Free(P);
-  }
-};
 
 // The periods of the parameters (and of the constant column) in the vertices
 // of the chamber; printed with names.
@@ -126,15 +86,6 @@ bool box_inside(Polyhedron *B, Polyhedron *D) {
   return inside;
 }
 
-bool all_vertices(Polyhedron *D) {
-  Polyhedron_Complete(D, POLY_NEED_GENERATORS);
-  if (D->NbLines > 0) return false;
-  const unsigned d = D->Dimension;
-  for (unsigned i = 0; i < D->NbRays; i++)
-    if (D->Rays[i][0] == 0 || D->Rays[i][d + 1] == 0) return false;
-  return true;
-}
-
 }  // namespace
 
 Enumeration *Enumerate_NoParameters(Polyhedron *P, Polyhedron *C, Matrix *CT, Polyhedron *CEq,
@@ -158,7 +109,7 @@ Enumeration *Enumerate_NoParameters(Polyhedron *P, Polyhedron *C, Matrix *CT, Po
     res->domain = D;
   }
   if (names) {
-    printf("%s", kSeparator);
+    printf("%s", kPieceSeparator);
     printf("Domain:\n");
     Domain_PrintNamed(stdout, res->domain, names);
     printf("Vertices:\n");
@@ -216,7 +167,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     res->domain = DomainIntersection(Pi, C, ws);
     set_constant(&res->EP, 1);
     if (names) {
-      printf("%s", kSeparator);
+      printf("%s", kPieceSeparator);
       printf("Domain:\n");
       Domain_PrintNamed(stdout, res->domain, names);
       print_polynomial(&res->EP, names);
@@ -224,7 +175,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     return res.release();
   }
 
-  Reduced P{Pi, Pi};
+  ReducedPolyhedron P{Pi, Pi};
   Polyhedron *CEq_raw = nullptr;
   Matrix *CT_raw = nullptr;
   ParamPolyhedronOwner PP(Polyhedron2Param_SimplifiedDomain(&P.P, C, (int)ws, &CEq_raw, &CT_raw));
@@ -245,31 +196,10 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
   EnumerationOwner res;
   for (Param_Chamber *Q = PP->chambers; Q; Q = Q->next) {
     Polyhedron *QD = Q->domain;
-    DomainOwner D;
-    if (!CT) {
-      D.reset(QD);
-      Q->domain = nullptr;
-    } else {
-      DomainOwner T(Polyhedron_Preimage(QD, CT.get(), ws));
-      D.reset(T ? DomainIntersection(T.get(), CEq.get(), ws) : nullptr);
-      if (!T || !D || emptyQ(D.get()) ||
-          (int)D->Dimension - (int)D->NbEquations <
-              (int)T->Dimension - (int)T->NbEquations - (int)CEq->NbEquations) {
-        Domain_Free(Q->domain);
-        Q->domain = nullptr;
-        continue;
-      }
-    }
-    Enumeration *piece = new_piece("Polyhedron_Enumerate");
+    Polyhedron *D = chamber_domain(Q, CT.get(), CEq.get(), ws);
+    if (!D) continue;
+    Enumeration *piece = prepend_piece(res, D, names, "Polyhedron_Enumerate");
     if (!piece) return nullptr;
-    piece->domain = D.release();
-    piece->next = res.release();
-    res.reset(piece);
-    if (names) {
-      printf("%s", kSeparator);
-      printf("Domain:\n");
-      Domain_PrintNamed(stdout, piece->domain, names);
-    }
 
     overflow_warning_flag = 1;
     for (int k = 0; k < nb_param; k++) periods[k] = 0;
@@ -289,7 +219,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
       fprintf(stderr, "Enumerate: arithmetic overflow error.\n");
       B.reset();
     } END_PROTECT
-    if ((!B || emptyQ(B.get())) && all_vertices(QD)) {
+    if ((!B || emptyQ(B.get())) && only_vertices(QD)) {
       // The covering box reaches beyond the chamber wherever it is larger
       // than it; samples there follow another chamber's count, so such a box
       // is dropped along with the sizes and periods it asked for. A refusal
@@ -352,15 +282,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     LQ.reset();
     evalue_reduce(&piece->EP);
 
-    if (CT && piece->EP.d == 0 && piece->EP.node) {
-      std::vector<int> map(CT->NbRows - 1);
-      for (unsigned j = 0; j + 1 < CT->NbRows; j++) {
-        unsigned first = 0;
-        while (first < CT->NbColumns && CT->p[j][first] == 0) first++;
-        map[j] = (int)first;
-      }
-      evalue_remap_params(&piece->EP, map.data());
-    }
+    remap_to_context(&piece->EP, CT.get());
     if (names) print_polynomial(&piece->EP, names);
   }
   return res.release();

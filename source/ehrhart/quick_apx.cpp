@@ -13,51 +13,10 @@
 #include "hedrona/ehrhart.h"
 #include "hedrona/lattice.h"
 #include "hedrona/parametric.h"
+#include "pieces.h"
 
 using namespace hedrona;
-
-namespace {
-
-const char kSeparator[] = "---------------------------------------\n";
-
-Enumeration *new_piece() {
-  Enumeration *e = (Enumeration *)malloc(sizeof(Enumeration));
-  if (!e) {
-    out_of_memory("Ehrhart_Quick_Apx_Full_Dim");
-    return nullptr;
-  }
-  e->domain = nullptr;
-  e->EP.d = 0;
-  e->EP.node = nullptr;
-  e->next = nullptr;
-  return e;
-}
-
-// No lines, and every generator a vertex: the domain is a polytope.
-bool only_vertices(Polyhedron *D) {
-  Polyhedron_Complete(D, POLY_NEED_GENERATORS);
-  if (D->NbLines > 0) return false;
-  const unsigned d = D->Dimension;
-  for (unsigned i = 0; i < D->NbRays; i++)
-    if (D->Rays[i][0] == 0 || D->Rays[i][d + 1] == 0) return false;
-  return true;
-}
-
-// The polyhedron in use: the caller's P, or one computed here.
-struct Current {
-  Polyhedron *P;
-  Polyhedron *original;
-  void replace(Polyhedron *next) {
-    if (next == P) return;
-    if (P != original) Polyhedron_Free(P);
-    P = next;
-  }
-  ~Current() {
-    if (P != original) Polyhedron_Free(P);
-  }
-};
-
-}  // namespace
+using namespace hedrona_ehrhart;
 
 Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned int RayWorkspace,
                                         const char **names) {
@@ -67,7 +26,7 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
   const unsigned ws = (RayWorkspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY ? 0 : RayWorkspace;
   if (C->Dimension == 0) return Enumerate_NoParameters(Pi, nullptr, nullptr, nullptr, ws, names);
 
-  Current P{Pi, Pi};
+  ReducedPolyhedron P{Pi, Pi};
   Polyhedron *CEq_raw = nullptr;
   Matrix *CT_raw = nullptr;
   ParamPolyhedronOwner PP(Polyhedron2Param_SimplifiedDomain(&P.P, C, (int)ws, &CEq_raw, &CT_raw));
@@ -96,28 +55,10 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
   EnumerationOwner res;
   for (Param_Chamber *Q = PP->chambers; Q; Q = Q->next) {
     Polyhedron *QD = Q->domain;
-    DomainOwner D;
-    if (!CT) {
-      D.reset(QD);
-      Q->domain = nullptr;
-    } else {
-      DomainOwner T(Polyhedron_Preimage(QD, CT.get(), ws));
-      D.reset(T ? DomainIntersection(T.get(), CEq.get(), ws) : nullptr);
-      if (!T || !D || emptyQ(D.get()) ||
-          (int)D->Dimension - (int)D->NbEquations <
-              (int)T->Dimension - (int)T->NbEquations - (int)CEq->NbEquations)
-        continue;
-    }
-    Enumeration *piece = new_piece();
+    Polyhedron *D = chamber_domain(Q, CT.get(), CEq.get(), ws);
+    if (!D) continue;
+    Enumeration *piece = prepend_piece(res, D, names, "Ehrhart_Quick_Apx_Full_Dim");
     if (!piece) return nullptr;
-    piece->domain = D.release();
-    piece->next = res.release();
-    res.reset(piece);
-    if (names) {
-      printf("%s", kSeparator);
-      printf("Domain:\n");
-      Domain_PrintNamed(stdout, piece->domain, names);
-    }
 
     overflow_warning_flag = 1;
     for (int k = 0; k < nb_param; k++) {
@@ -137,8 +78,7 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
       B.reset(Polyhedron_Preprocess2(QD, box_sizes.data(), periods.data(), ws));
     if (!B || emptyQ(B.get())) {
       printf("Degenerate Domain. Can not continue.\n");
-      piece->EP.d = 1;
-      piece->EP.num = -1;
+      set_constant(&piece->EP, -1);
       continue;
     }
 
@@ -164,9 +104,7 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
       piece->EP.node = P_Enum(L.get(), LQ.get(), point.get(), 1, nb_param, dim, periods.data());
       piece->EP.d = 0;
     } ON_UNWIND {
-      fprintf(stderr, "Enumerate: arithmetic overflow error.\n");
-      fprintf(stderr, "You should rebuild Hedrona using GNU-MP or increasing the size of integers.\n");
-      overflow_warning_flag = 0;
+      report_counting_overflow();
       overflow = true;
     } END_PROTECT
     if (overflow) return nullptr;
@@ -176,20 +114,8 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
     evalue_div(&piece->EP, det);
     evalue_reduce(&piece->EP);
 
-    if (CT && piece->EP.d == 0 && piece->EP.node) {
-      std::vector<int> map(CT->NbRows - 1);
-      for (unsigned j = 0; j + 1 < CT->NbRows; j++) {
-        unsigned first = 0;
-        while (first < CT->NbColumns && CT->p[j][first] == 0) first++;
-        map[j] = (int)first;
-      }
-      evalue_remap_params(&piece->EP, map.data());
-    }
-    if (names) {
-      printf("\nEhrhart Polynomial:\n");
-      evalue_print(stdout, &piece->EP, names);
-      printf("\n");
-    }
+    remap_to_context(&piece->EP, CT.get());
+    if (names) print_polynomial(&piece->EP, names);
   }
   return res.release();
 }
