@@ -19,23 +19,6 @@ using namespace testing_support;
 
 const char *kN[] = {"n", "m"};
 
-// Everything fn writes on standard output.
-std::string capture_stdout(const std::function<void()> &fn) {
-  fflush(stdout);
-  FILE *tmp = tmpfile();
-  const int saved = dup(1);
-  dup2(fileno(tmp), 1);
-  fn();
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  rewind(tmp);
-  for (int c; (c = fgetc(tmp)) != EOF;) text.push_back((char)c);
-  fclose(tmp);
-  return text;
-}
-
 DomainOwner poly(const Rows &rows) { return from_constraints(rows, (unsigned)rows[0].size()); }
 
 Value value_at(Enumeration *en, std::vector<Value> params) {

@@ -23,6 +23,7 @@ namespace lattice_testing {
 using testing_support::MatrixOwner;
 using testing_support::Row;
 using testing_support::Rows;
+using testing_support::capture_stdout;
 using i128 = __int128;
 
 // The product of integer matrices in 128 bits; nullopt when a sum leaves
@@ -262,23 +263,6 @@ inline std::vector<std::vector<i128>> rows128(const Matrix *M) {
   for (unsigned i = 0; i < M->NbRows; i++)
     for (unsigned j = 0; j < M->NbColumns; j++) a[i][j] = M->p[i][j];
   return a;
-}
-
-// Runs fn with standard output sent to a file and returns what it wrote.
-inline std::string capture_stdout(const std::function<void()> &fn) {
-  fflush(stdout);
-  FILE *tmp = tmpfile();
-  int saved = dup(1);
-  dup2(fileno(tmp), 1);
-  fn();
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  rewind(tmp);
-  for (int c; (c = fgetc(tmp)) != EOF;) text.push_back((char)c);
-  fclose(tmp);
-  return text;
 }
 
 }  // namespace lattice_testing

@@ -21,14 +21,18 @@ Rows matrix_rows(const Matrix *m) {
   return rows;
 }
 
-std::string capture_stderr(const std::function<void()> &fn) {
-  fflush(stderr);
+namespace {
+
+// Everything fn writes to the file descriptor fd (whose stdio stream is
+// stream), through a temporary file.
+std::string capture(int fd, FILE *stream, const std::function<void()> &fn) {
+  fflush(stream);
   FILE *tmp = tmpfile();
-  int saved = dup(2);
-  dup2(fileno(tmp), 2);
+  int saved = dup(fd);
+  dup2(fileno(tmp), fd);
   fn();
-  fflush(stderr);
-  dup2(saved, 2);
+  fflush(stream);
+  dup2(saved, fd);
   close(saved);
   std::string text;
   rewind(tmp);
@@ -37,6 +41,12 @@ std::string capture_stderr(const std::function<void()> &fn) {
   fclose(tmp);
   return text;
 }
+
+}  // namespace
+
+std::string capture_stderr(const std::function<void()> &fn) { return capture(2, stderr, fn); }
+
+std::string capture_stdout(const std::function<void()> &fn) { return capture(1, stdout, fn); }
 
 FILE *text_stream(const std::string &text) {
   FILE *f = tmpfile();

@@ -24,6 +24,8 @@ Rows matrix_rows(const Matrix *m);
 
 // Runs fn with standard error sent to a file and returns what it wrote.
 std::string capture_stderr(const std::function<void()> &fn);
+// The same for standard output.
+std::string capture_stdout(const std::function<void()> &fn);
 
 // A readable stream over text; fclose it when done.
 FILE *text_stream(const std::string &text);

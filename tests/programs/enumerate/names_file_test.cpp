@@ -11,24 +11,8 @@
 
 namespace {
 
+using testing_support::capture_stdout;
 using testing_support::text_stream;
-
-// Everything fn writes on standard output.
-std::string capture_stdout(int (*fn)(const char *), const char *arg, int *status) {
-  fflush(stdout);
-  FILE *tmp = tmpfile();
-  const int saved = dup(1);
-  dup2(fileno(tmp), 1);
-  *status = fn(arg);
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  rewind(tmp);
-  for (int c; (c = fgetc(tmp)) != EOF;) text += (char)c;
-  fclose(tmp);
-  return text;
-}
 
 // The rectangle 0 <= x <= a, 0 <= y <= b over the parameters (a, b).
 const char kSquare[] =
@@ -46,11 +30,11 @@ int run_with_names(const char *names_text) {
 
 TEST(EnumerateNamesFile, NamesFromTheFirstNamesLine) {
   int status = -1;
-  std::string out = capture_stdout(run_with_names, "# the sizes\n\n  width  height\n", &status);
+  std::string out = capture_stdout([&] { status = run_with_names("# the sizes\n\n  width  height\n"); });
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("( ( 1 * height + 1 )\n * width + ( 1 * height + 1 )\n )"), std::string::npos) << out;
   // One name given: the second parameter keeps its default, Q.
-  out = capture_stdout(run_with_names, "width\n", &status);
+  out = capture_stdout([&] { status = run_with_names("width\n"); });
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("( ( 1 * Q + 1 )\n * width + ( 1 * Q + 1 )\n )"), std::string::npos) << out;
   EXPECT_NE(out.find("[ width,  Q ]"), std::string::npos) << out;

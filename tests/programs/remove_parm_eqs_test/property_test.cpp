@@ -16,22 +16,6 @@ namespace {
 
 using namespace testing_support;
 
-std::string capture_stdout(const std::function<void()> &fn) {
-  fflush(stdout);
-  FILE *tmp = tmpfile();
-  const int saved = dup(1);
-  dup2(fileno(tmp), 1);
-  fn();
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  rewind(tmp);
-  for (int c; (c = fgetc(tmp)) != EOF;) text.push_back((char)c);
-  fclose(tmp);
-  return text;
-}
-
 std::string matrix_text(const Rows &rows, unsigned width) {
   std::ostringstream s;
   s << rows.size() << " " << width << "\n";
