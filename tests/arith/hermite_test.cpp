@@ -246,7 +246,7 @@ TEST(DomRightHermite, FormIsInvariantUnderUnimodularRowMixing) {
 // pivots into those lowest entries, so our non-zero rows are PARI's columns
 // in reverse order, each read backwards.
 TEST(DomRightHermite, AgreesWithPariGp) {
-  if (access("/usr/bin/gp", X_OK) != 0) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
+  if (!testing_support::have_gp()) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
   std::mt19937_64 rng(2308);
   std::vector<MatrixOwner> inputs;
   std::ostringstream script;
@@ -259,20 +259,7 @@ TEST(DomRightHermite, AgreesWithPariGp) {
       for (unsigned i = 0; i < A->NbRows; i++) script << (j + 1 < A->NbColumns || i ? "," : "") << A->p[i][j];
     script << "][(i-1)*" << A->NbRows << "+j]));\n";
   }
-  char path[] = "/tmp/hedrona_hnf_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  std::string text = script.str();
-  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-  close(fd);
-  FILE *gp = popen(("gp -q -f " + std::string(path) + " </dev/null 2>&1").c_str(), "r");
-  ASSERT_NE(gp, nullptr);
-  std::string out;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, gp)) > 0) out.append(buf, got);
-  pclose(gp);
-  unlink(path);
+  std::string out = testing_support::run_gp(script.str());
   for (char &c : out)
     if (c == '[' || c == ']' || c == ',') c = ' ';
   std::istringstream in(out);

@@ -287,7 +287,7 @@ TEST(ValidityLattice, RandomSystemsAgainstBruteForce) {
 // the integers); and no lattice means that [A, B].(x, p) = -c has no
 // integer solution at all.
 TEST(ValidityLattice, AgreesWithPariGp) {
-  if (access("/usr/bin/gp", X_OK) != 0) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
+  if (!testing_support::have_gp()) GTEST_SKIP() << "PARI/GP (gp) is not installed: oracle comparison skipped";
   std::mt19937 rng(1607);
   std::uniform_int_distribution<int> coef(-4, 4), dim(1, 3);
   auto gp_matrix = [](const Rows &rows, unsigned from, unsigned to) {
@@ -323,20 +323,7 @@ TEST(ValidityLattice, AgreesWithPariGp) {
       script << "print(type(matsolvemod(concat(A,B),0,(-c)[,1]))!=\"t_COL\");print(1);\n";
     }
   }
-  char path[] = "/tmp/hedrona_validity_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  const std::string text = script.str();
-  ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-  close(fd);
-  FILE *gp = popen(("gp -q -f " + std::string(path) + " </dev/null 2>&1").c_str(), "r");
-  ASSERT_NE(gp, nullptr);
-  std::string out;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, gp)) > 0) out.append(buf, got);
-  pclose(gp);
-  unlink(path);
+  std::string out = testing_support::run_gp(script.str());
   std::istringstream in(out);
   int lattices = 0;
   for (size_t k = 0; k < has_lattice.size(); k++) {

@@ -76,8 +76,6 @@ Rows leading_square(const Matrix *H) {
 
 // ---- PARI/GP ------------------------------------------------------------------------
 
-bool have_gp() { return std::system("command -v gp >/dev/null 2>&1") == 0; }
-
 std::string gp_matrix(const Rows &rows) {
   std::ostringstream s;
   s << "Mat([";
@@ -103,28 +101,11 @@ std::vector<Value> integers_of(const std::string &line) {
   return v;
 }
 
-// Runs a gp script and returns its output lines.
-std::vector<std::string> run_gp(const std::string &script) {
-  char path[] = "/tmp/hedrona_gp_XXXXXX";
-  int fd = mkstemp(path);
-  FILE *f = fdopen(fd, "w");
-  fputs(script.c_str(), f);
-  fputs("\nquit\n", f);
-  fclose(f);
-  std::string command = std::string("gp -q -f --default parisize=64000000 ") + path + " </dev/null 2>&1";
-  FILE *p = popen(command.c_str(), "r");
+// The output lines of a gp script.
+std::vector<std::string> gp_lines(const std::string &script) {
   std::vector<std::string> lines;
-  std::string line;
-  for (int c; (c = fgetc(p)) != EOF;) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back((char)c);
-    }
-  }
-  pclose(p);
-  std::remove(path);
+  std::istringstream out(testing_support::run_gp(script));
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
   return lines;
 }
 
@@ -139,7 +120,7 @@ Rows reversed(Rows rows) {
 // PARI's mathnf is the upper triangular column form; reversing the order of
 // rows and columns turns it into ours: H = J.mathnf(J.A).J for full row rank.
 TEST(PeerOracle, AgreesWithPari) {
-  if (!have_gp()) GTEST_SKIP() << "PARI/GP (gp) not found: install pari-gp to compare with it";
+  if (!testing_support::have_gp()) GTEST_SKIP() << "PARI/GP (gp) not found: install pari-gp to compare with it";
   std::vector<Sample> cases = samples(1500, 2026);
   std::string script;
   for (const Sample &s : cases) {
@@ -150,7 +131,7 @@ TEST(PeerOracle, AgreesWithPari) {
     script += "H=mathnf(" + gp_matrix(flipped) + ");print(matsize(H),H);\n";
     script += "print(mathnf(" + gp_matrix(A) + ")==mathnf(" + gp_matrix(matrix_rows(s.H.get())) + "));\n";
   }
-  std::vector<std::string> out = run_gp(script);
+  std::vector<std::string> out = gp_lines(script);
   ASSERT_EQ(out.size(), 3 * cases.size()) << (out.empty() ? "" : out[0]);
   int exact_hermite = 0;
   for (size_t k = 0; k < cases.size(); k++) {

@@ -48,6 +48,28 @@ std::string capture_stderr(const std::function<void()> &fn) { return capture(2, 
 
 std::string capture_stdout(const std::function<void()> &fn) { return capture(1, stdout, fn); }
 
+bool have_gp() { return std::system("command -v gp >/dev/null 2>&1") == 0; }
+
+std::string run_gp(const std::string &script) {
+  char path[] = "/tmp/hedrona_gp_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "";
+  FILE *f = fdopen(fd, "w");
+  fputs(script.c_str(), f);
+  fputs("\nquit\n", f);
+  fclose(f);
+  const std::string command = std::string("gp -q -f --default parisize=64000000 ") + path + " </dev/null 2>&1";
+  std::string out;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+    pclose(p);
+  }
+  std::remove(path);
+  return out;
+}
+
 FILE *text_stream(const std::string &text) {
   FILE *f = tmpfile();
   fwrite(text.data(), 1, text.size(), f);

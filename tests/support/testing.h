@@ -27,6 +27,11 @@ std::string capture_stderr(const std::function<void()> &fn);
 // The same for standard output.
 std::string capture_stdout(const std::function<void()> &fn);
 
+// PARI/GP, an independent oracle: whether gp is on the path, and the whole
+// output of a gp script (run with a 64 MB stack, standard error included).
+bool have_gp();
+std::string run_gp(const std::string &script);
+
 // A readable stream over text; fclose it when done.
 FILE *text_stream(const std::string &text);
 
