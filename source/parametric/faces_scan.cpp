@@ -162,12 +162,13 @@ bool Scan_Faces(int k, int r, const unsigned *face) {
   const int constraints = (int)P->NbConstraints, words = S.words;
   bool ok = true;
   if (r > 0) {
+    // One face per level of the recursion, overwritten for each choice.
+    MallocOwner<unsigned[]> fresh = hedrona_kernel::take_block<unsigned>((size_t)words);
+    if (!fresh) {
+      out_of_memory("Scan_Faces");
+      return false;
+    }
     for (int i = k; ok && i + r <= constraints; i++) {
-      MallocOwner<unsigned[]> fresh = hedrona_kernel::take_block<unsigned>((size_t)words);
-      if (!fresh) {
-        out_of_memory("Scan_Faces");
-        return false;
-      }
       for (int w = 0; w < words; w++) fresh[w] = face[w] & S.sat->p[i][w];
       bool rank_test = false;
       if (S.no_rays) {
