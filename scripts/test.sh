@@ -18,19 +18,34 @@ scripts/test-install.sh
 
 # Each program's fuzz target, seeded with its golden inputs, in a clang
 # sanitizer build: any crash, leak, sanitizer report or hang fails the run.
+# The random seed is fixed so that runs try the same mutations and a failure
+# can be replayed; they still drift apart where a unit's coverage depends on
+# what earlier units left (buffered output, for one).
 fuzz_seconds=${HEDRONA_FUZZ_SECONDS:-60}
+fuzz_seed=${HEDRONA_FUZZ_SEED:-1}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHEDRONA_SANITIZE=ON -DHEDRONA_FUZZ=ON -DHEDRONA_TESTS=OFF
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+fuzz_log=$(mktemp)
+trap 'rm -rf "$corpus" "$fuzz_log"' EXIT
 for target in tests/fuzz/*_fuzzer.cpp; do
   program=$(basename "$target" _fuzzer.cpp)
   cmake --build build/fuzz -j"$jobs" --target "${program}_fuzzer"
   rm -rf "${corpus:?}"/*
   cp tests/programs/"$program"/*.in "$corpus"/
   echo "fuzzing $program for $fuzz_seconds s"
-  (cd build/fuzz && ./"${program}_fuzzer" "$corpus" -max_total_time="$fuzz_seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=2048 -close_fd_mask=2 -print_final_stats=1 2>&1 | tail -n 12)
+  status=0
+  (cd build/fuzz && ./"${program}_fuzzer" "$corpus" -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len=2048 -close_fd_mask=2 -print_final_stats=1 >"$fuzz_log" 2>&1) || status=$?
+  if [ "$status" -ne 0 ]; then
+    # The report and the failing input in Base64, enough to replay it where
+    # the artifact file is out of reach.
+    grep -E -m 1 -A 40 '^==[0-9]+==|ALARM' "$fuzz_log" || tail -n 60 "$fuzz_log"
+    grep -E '^Base64:' "$fuzz_log" || true
+    echo "fuzzing $program failed with status $status" >&2
+    exit "$status"
+  fi
+  tail -n 12 "$fuzz_log"
 done
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DHEDRONA_SANITIZE=ON -DHEDRONA_TESTS=ON

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "hedrona/matrix.h"
+#include "program_input.h"
 
 // Matrices of at most max_values Values keep every run short (the size of a
 // generator system can grow exponentially with the dimension); caught
@@ -39,6 +40,21 @@ inline bool only_small_numbers(const uint8_t *data, size_t size, int max_digits)
     if (digits > max_digits) return false;
   }
   return true;
+}
+
+// The counting programs interpolate from (variables + 1) x period samples per
+// parameter, so their work is exponential in the number of parameters, which
+// an input can raise as far as the matrix reader allows (eight parameters of
+// period 10 take 3^8 x 10^6 counts). Such inputs are passed over as well. The
+// parameters are the columns of the context, the second matrix; an input
+// without one stops at the reading and is run.
+inline bool few_parameters(const uint8_t *data, size_t size, unsigned max_parameters) {
+  FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
+  if (!in) return false;
+  hedrona::MatrixOwner P = program_input::read_matrix(in);
+  hedrona::MatrixOwner C = P ? program_input::read_matrix(in) : nullptr;
+  fclose(in);
+  return !C || C->NbColumns <= max_parameters + 2;
 }
 
 // Runs program on the input as a stream. An overflow that the library passes
