@@ -126,11 +126,17 @@ def case(rng, only=None):
             members.insert(rng.randint(0, len(members)), [[1] + [0] * d + [-1]])
         return "hull\n" + domain(members)
     if op == "union":
-        if rng.random() < 0.5:
+        r = rng.random()
+        if r < 0.4:
             ps = points(rng, d, rng.randint(2, 30))
             h = len(ps) // 2
             a = [point_member(p) for p in ps[:h]]
             b = [point_member(p) for p in ps[h:]]
+        elif r < 0.6:  # many members of every kind, more than one leaf of boxes
+            def mixed():
+                return [point_member(p) if rng.random() < 0.5 else random_member(rng, d)
+                        for p in points(rng, d, rng.randint(1, 24))]
+            a, b = mixed(), mixed()
         else:
             a = [random_member(rng, d) for _ in range(rng.randint(1, 4))]
             b = [random_member(rng, d) for _ in range(rng.randint(1, 4))]
@@ -154,10 +160,14 @@ def case(rng, only=None):
 
 def run(program, text):
     p = subprocess.run([program], input=text.encode(), capture_output=True, timeout=120)
-    # Exception traces name source files and lines, which any edit moves.
-    err = re.sub(rb"\(/[^()]*:\d+\)", b"(FILE:LINE)", p.stderr)
-    err = re.sub(rb"throw\[/[^ ]*:\d+ ", b"throw[FILE:LINE ", err)
-    return p.returncode, p.stdout, err
+    return p.returncode, without_positions(p.stdout), without_positions(p.stderr)
+
+
+def without_positions(text):
+    """Exception traces name source files (absolute or relative) and lines,
+    which any edit moves; they may be written on either stream."""
+    text = re.sub(rb"\([^()\s]*:\d+\)", b"(FILE:LINE)", text)
+    return re.sub(rb"throw\[[^ ]*:\d+ ", b"throw[FILE:LINE ", text)
 
 
 def main():

@@ -1,5 +1,7 @@
 // Set operations on domains: inclusion, insertion, intersection, union,
 // difference and convex hull.
+#include <algorithm>
+
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
@@ -134,33 +136,42 @@ class VertexBoxes {
     unsigned index = 0;
     for (Polyhedron *D : {D1, D2})
       for (Polyhedron *p = D; p; p = p->next, index++)
-        known_[index] = measure(p, bounds_.get() + (size_t)index * n_ * 4);
+        known_[index] = measure(p, box(index));
     first_of_second_ = 0;
     for (Polyhedron *p = D1; p; p = p->next) first_of_second_++;
     ready_ = true;
   }
 
+  unsigned dimension() const { return n_; }
+
   // Member i of the first domain (or of the second, when second is set).
   unsigned index(bool second, unsigned i) const { return second ? first_of_second_ + i : i; }
 
+  bool known(unsigned member) const { return ready_ && known_[member]; }
+
+  // Per coordinate k, entries 4k … 4k + 3: the least x as numerator and
+  // denominator, then the greatest; denominators positive.
+  const Value *box(unsigned member) const { return bounds_.get() + (size_t)member * n_ * 4; }
+
   // Whether outer may contain inner: false only when their boxes say no.
   bool may_contain(unsigned outer, unsigned inner) const {
-    if (!ready_ || !known_[outer] || !known_[inner]) return true;
-    const Value *o = bounds_.get() + (size_t)outer * n_ * 4, *in = bounds_.get() + (size_t)inner * n_ * 4;
+    if (!known(outer) || !known(inner)) return true;
+    const Value *o = box(outer), *in = box(inner);
     for (unsigned k = 0; k < n_; k++) {
       const Value *ob = o + 4 * k, *ib = in + 4 * k;
-      // Boxes as [lo_num/lo_den, hi_num/hi_den], denominators positive.
       if (less(ib[0], ib[1], ob[0], ob[1]) || less(ob[2], ob[3], ib[2], ib[3])) return false;
     }
     return true;
   }
 
- private:
   // a / b < c / d, denominators positive.
   static bool less(Value a, Value b, Value c, Value d) {
     if (b == d) return a < c;
     return (__int128)a * d < (__int128)c * b;
   }
+
+ private:
+  Value *box(unsigned member) { return bounds_.get() + (size_t)member * n_ * 4; }
 
   bool measure(Polyhedron *p, Value *box) const {
     if ((p->flags & POLY_NEED_VERTICES) == POLY_TRACKING || (p->flags & POLY_NEED_FACETS) == POLY_TRACKING) return false;
@@ -190,6 +201,153 @@ class VertexBoxes {
   MallocOwner<bool[]> known_;
 };
 
+// The members of a domain that may contain a given member, found without
+// testing every pair: a k-d tree over the outer members' boxes, split at the
+// median on each bound in turn (least x_1, greatest x_1, least x_2, ...).
+// Each node keeps the loosest bounds of its subtree (the least of the least
+// values, the greatest of the greatest), so that a subtree none of whose
+// boxes can hold the inner box is passed over whole. The candidates are
+// exactly the outers that may_contain leaves, taken in list order, so the
+// containment tests run on the same pairs in the same order as a walk over
+// the whole list. Without storage for the tree, with an outer that has no
+// box, or with few outers, the walk is what it does.
+class Containers {
+ public:
+  // The outers are the count members of the list at outers; member[s] is the
+  // index in boxes of the s-th (null: none of them has a known box).
+  Containers(const VertexBoxes &boxes, Polyhedron *outers, const unsigned *member, unsigned count)
+      : boxes_(boxes), head_(outers), member_(member), count_(count) {
+    // A list that fits in one leaf is walked.
+    if (!member || count <= kLeaf) return;
+    outers_ = take_block<Polyhedron *>(count);
+    found_ = take_block<unsigned>(count);
+    order_ = take_block<unsigned>(count);
+    if (!outers_ || !found_ || !order_) return;
+    unsigned s = 0;
+    for (Polyhedron *p = outers; p && s < count; p = p->next) outers_[s++] = p;
+    if (s < count) return;
+    // An outer without a box would be a candidate for every inner member:
+    // the walk serves as well.
+    for (s = 0; s < count; s++) {
+      if (!boxes.known(member[s])) return;
+      order_[s] = s;
+    }
+    // The deepest node holds at most the ceiling of count / 2^depth slots.
+    unsigned depth = 0;
+    while ((((size_t)count + ((size_t)1 << depth) - 1) >> depth) > kLeaf) depth++;
+    loose_ = take_block<Value>(((size_t)2 << depth) * boxes.dimension() * 4);
+    if (!loose_) return;
+    build(1, 0, count, 0);
+    ready_ = true;
+  }
+
+  // Whether one of the outers contains p, member inner of the boxes.
+  bool contain(Polyhedron *p, unsigned inner) {
+    if (!ready_ || !boxes_.known(inner)) return walk(p, inner);
+    unsigned n = 0;
+    collect(1, 0, count_, boxes_.box(inner), inner, n);
+    std::sort(found_.get(), found_.get() + n);
+    for (unsigned i = 0; i < n; i++)
+      if (Polyhedron_Contains(outers_[found_[i]], p)) return true;
+    return false;
+  }
+
+ private:
+  static constexpr unsigned kLeaf = 8;
+
+  bool walk(Polyhedron *p, unsigned inner) const {
+    unsigned s = 0;
+    for (Polyhedron *q = head_; q && s < count_; q = q->next, s++)
+      if ((!member_ || boxes_.may_contain(member_[s], inner)) && Polyhedron_Contains(q, p)) return true;
+    return false;
+  }
+
+  // Bound j of slot s's box as a fraction: j = 2k is the least x_k, 2k + 1
+  // the greatest.
+  const Value *bound(unsigned s, unsigned j) const { return boxes_.box(member_[s]) + 2 * j; }
+  Value *loose(unsigned node, unsigned j) {
+    return loose_.get() + ((size_t)node * boxes_.dimension() * 2 + j) * 2;
+  }
+  // Whether a value of bound j at v is looser than one at w.
+  static bool looser(unsigned j, const Value *v, const Value *w) {
+    return j % 2 == 0 ? VertexBoxes::less(v[0], v[1], w[0], w[1]) : VertexBoxes::less(w[0], w[1], v[0], v[1]);
+  }
+
+  // Node of the slots order_[b … e).
+  void build(unsigned node, unsigned b, unsigned e, unsigned depth) {
+    const unsigned n = boxes_.dimension();
+    for (unsigned j = 0; j < 2 * n; j++) {
+      Value *l = loose(node, j);
+      const Value *first = bound(order_[b], j);
+      l[0] = first[0];
+      l[1] = first[1];
+      for (unsigned i = b + 1; i < e; i++) {
+        const Value *v = bound(order_[i], j);
+        if (looser(j, v, l)) {
+          l[0] = v[0];
+          l[1] = v[1];
+        }
+      }
+    }
+    if (e - b <= kLeaf || n == 0) return;
+    const unsigned j = depth % (2 * n), mid = b + (e - b) / 2;
+    std::nth_element(order_.get() + b, order_.get() + mid, order_.get() + e, [&](unsigned x, unsigned y) {
+      const Value *u = bound(x, j), *v = bound(y, j);
+      return VertexBoxes::less(u[0], u[1], v[0], v[1]);
+    });
+    build(2 * node, b, mid, depth + 1);
+    build(2 * node + 1, mid, e, depth + 1);
+  }
+
+  void collect(unsigned node, unsigned b, unsigned e, const Value *inner_box, unsigned inner, unsigned &n) {
+    const unsigned dims = boxes_.dimension();
+    // No box below holds the inner one when even the loosest bound is tighter.
+    for (unsigned j = 0; j < 2 * dims; j++)
+      if (looser(j, inner_box + 2 * j, loose(node, j))) return;
+    if (e - b <= kLeaf || dims == 0) {
+      for (unsigned i = b; i < e; i++)
+        if (boxes_.may_contain(member_[order_[i]], inner)) found_[n++] = order_[i];
+      return;
+    }
+    const unsigned mid = b + (e - b) / 2;
+    collect(2 * node, b, mid, inner_box, inner, n);
+    collect(2 * node + 1, mid, e, inner_box, inner, n);
+  }
+
+  const VertexBoxes &boxes_;
+  Polyhedron *head_;
+  const unsigned *member_;
+  unsigned count_;
+  bool ready_ = false;
+  MallocOwner<Polyhedron *[]> outers_;
+  MallocOwner<unsigned[]> found_, order_;
+  MallocOwner<Value[]> loose_;
+};
+
+// A domain under construction that grows at its end in constant time.
+class DomainChain {
+ public:
+  Polyhedron *get() const { return list_.get(); }
+  Polyhedron *release() {
+    tail_ = nullptr;
+    return list_.release();
+  }
+  // Appends p and whatever follows it.
+  void append(Polyhedron *p) {
+    if (!p) return;
+    if (tail_)
+      tail_->next = p;
+    else
+      list_.reset(p);
+    for (tail_ = p; tail_->next; tail_ = tail_->next) {
+    }
+  }
+
+ private:
+  DomainList list_;
+  Polyhedron *tail_ = nullptr;
+};
+
 }  // namespace
 
 Polyhedron *DomainUnion(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
@@ -197,36 +355,33 @@ Polyhedron *DomainUnion(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
   if (!D1 || !D2) return nullptr;
   if (!same_dimension(D1, D2, "DomainUnion")) return nullptr;
   VertexBoxes boxes(D1, D2);
-  DomainList A;
-  unsigned i1 = 0;
+  unsigned members1 = 0, members2 = 0;
+  for (Polyhedron *p = D1; p; p = p->next) members1++;
+  for (Polyhedron *p = D2; p; p = p->next) members2++;
+  MallocOwner<unsigned[]> second = take_block<unsigned>(members2);
+  if (second)
+    for (unsigned i = 0; i < members2; i++) second[i] = boxes.index(true, i);
   // The members of D1 that A holds copies of, in order.
-  unsigned members1 = 0;
-  for (Polyhedron *p1 = D1; p1; p1 = p1->next) members1++;
   MallocOwner<unsigned[]> in_A = take_block<unsigned>(members1);
+  DomainChain A;
   unsigned kept = 0;
-  for (Polyhedron *p1 = D1; p1; p1 = p1->next, i1++) {
-    bool covered = false;
-    unsigned i2 = 0;
-    for (Polyhedron *p2 = D2; p2 && !covered; p2 = p2->next, i2++)
-      covered = boxes.may_contain(boxes.index(true, i2), boxes.index(false, i1)) && Polyhedron_Contains(p2, p1);
-    if (!covered) {
+  {
+    Containers in_D2(boxes, D2, second.get(), members2);
+    unsigned i1 = 0;
+    for (Polyhedron *p1 = D1; p1; p1 = p1->next, i1++) {
+      if (in_D2.contain(p1, boxes.index(false, i1))) continue;
       Polyhedron *copy = Polyhedron_Copy(p1);
       A.append(copy);
       if (copy && in_A) in_A[kept++] = i1;
     }
   }
-  DomainList B;
+  if (!in_A)
+    for (Polyhedron *a = A.get(); a; a = a->next) kept++;
+  DomainChain B;
+  Containers in_A_copies(boxes, A.get(), in_A.get(), kept);
   unsigned i2 = 0;
-  for (Polyhedron *p2 = D2; p2; p2 = p2->next, i2++) {
-    bool covered = false;
-    unsigned t = 0;
-    for (Polyhedron *a = A.get(); a && !covered; a = a->next, t++) {
-      // A copy has its original's systems, so its original's box.
-      const bool may = !in_A || boxes.may_contain(boxes.index(false, in_A[t]), boxes.index(true, i2));
-      covered = may && Polyhedron_Contains(a, p2);
-    }
-    if (!covered) B.append(Polyhedron_Copy(p2));
-  }
+  for (Polyhedron *p2 = D2; p2; p2 = p2->next, i2++)
+    if (!in_A_copies.contain(p2, boxes.index(true, i2))) B.append(Polyhedron_Copy(p2));
   A.append(B.release());
   return A.release();
 }

@@ -97,12 +97,13 @@ TEST(FastPaths, CarriedSaturationGivesTheRowsOfSingleSteps) {
 }
 
 // DomainUnion settles most containment tests between polytopes by their
-// vertex boxes; the members it keeps must be those that the containment test
+// vertex boxes, looked up in a tree once a domain has more members than a
+// leaf holds; the members it keeps must be those that the containment test
 // alone keeps: boxes that nest without containment, equal members, rational
-// vertices and unbounded members.
+// vertices and unbounded members (which turn the tree off).
 TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
   std::mt19937_64 rng(4242);
-  auto member = [&](unsigned n) {
+  auto member = [&](unsigned n, bool rays) {
     Rows rows;
     const unsigned kind = (unsigned)(rng() % 4);
     Row p(n + 2, 0);
@@ -117,7 +118,7 @@ TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
         rows.push_back(q);
       }
     }
-    if (kind == 3 && rng() % 2) {  // a ray: no box
+    if (rays && kind == 3 && rng() % 2) {  // a ray: no box
       Row r(n + 2, 0);
       r[0] = 1;
       r[1 + rng() % n] = 1;
@@ -125,11 +126,11 @@ TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
     }
     return from_generators(rows, n + 2);
   };
-  auto domain = [&](unsigned n, unsigned count) {
+  auto domain = [&](unsigned n, unsigned count, bool rays) {
     DomainOwner D;
     Polyhedron *last = nullptr;
     for (unsigned i = 0; i < count; i++) {
-      Polyhedron *p = member(n).release();
+      Polyhedron *p = member(n, rays).release();
       if (last)
         last->next = p;
       else
@@ -138,9 +139,12 @@ TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
     }
     return D;
   };
-  for (int t = 0; t < 300; t++) {
-    const unsigned n = 1 + (unsigned)(t % 3);
-    DomainOwner D1 = domain(n, 1 + (unsigned)(rng() % 8)), D2 = domain(n, 1 + (unsigned)(rng() % 8));
+  for (int t = 0; t < 600; t++) {
+    // Small domains, then domains of up to 80 members, with and without rays.
+    const unsigned n = 1 + (unsigned)(t % 3), most = t < 300 ? 8 : 80;
+    const bool rays = t < 300 || t % 2 == 0;
+    DomainOwner D1 = domain(n, 1 + (unsigned)(rng() % most), rays);
+    DomainOwner D2 = domain(n, 1 + (unsigned)(rng() % most), rays);
     std::string expected;
     std::vector<Polyhedron *> A;
     for (Polyhedron *p1 = D1.get(); p1; p1 = p1->next) {
