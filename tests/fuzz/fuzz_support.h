@@ -1,6 +1,7 @@
-// What every fuzz target of the programs shares: the settings it starts
-// with, the filter of inputs that cannot be run in a fuzzer's time, and the
-// run of a program on the bytes of one input.
+// What every fuzz target of the programs shares: the budget of counting work
+// per input, the settings it starts with, the filter of inputs that cannot
+// be run in a fuzzer's time, and the run of a program on the bytes of one
+// input.
 #ifndef HEDRONA_TESTS_FUZZ_FUZZ_SUPPORT_H
 #define HEDRONA_TESTS_FUZZ_FUZZ_SUPPORT_H
 
@@ -8,8 +9,56 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "hedrona/domain.h"
+#include "hedrona/ehrhart.h"
 #include "hedrona/matrix.h"
+#include "hedrona/polyhedron.h"
 #include "program_input.h"
+
+// Counting walks the integer points of a polytope at every sample of the
+// interpolation, and the number of samples grows with the number of
+// parameters and the product of their periods (eight parameters of period 10
+// take 3^8 x 10^6 counts; vertex denominators of one digit already give a
+// period of 870), and the points per sample with the size of the polytope.
+// Such work is legitimate but has no bound that a filter can read off the
+// input. So a unit may compute the bounds of a variable at most
+// kBoundBudget times: every counting walk asks for them at each step. Past
+// the budget the next request raises the library's overflow error, which
+// every caller already meets when completing a polyhedron overflows, and the
+// unit ends through that path instead of running out the fuzzer's timeout.
+// The targets link with Variable_Bounds wrapped (--wrap on its mangled
+// name), so the library's own calls come here; the wrapper is defined in
+// this header because each target is a single source file.
+constexpr long kBoundBudget = 50000;
+inline long bound_budget = kBoundBudget;
+
+extern "C" int __real__Z15Variable_BoundsiP10PolyhedronPlS1_S1_(int, Polyhedron *, Value *, Value *, Value *);
+
+extern "C" int __wrap__Z15Variable_BoundsiP10PolyhedronPlS1_S1_(int pos, Polyhedron *P, Value *point, Value *lower,
+                                                              Value *upper) {
+  if (--bound_budget < 0) throw_exception(overflow_error, "Variable_Bounds", __FILE__, __LINE__);
+  return __real__Z15Variable_BoundsiP10PolyhedronPlS1_S1_(pos, P, point, lower, upper);
+}
+
+// Whether the wrap is in place: a count of the four points of 0 <= x <= 3
+// through the library must spend budget. Without it the budget would
+// silently bound nothing.
+inline bool bound_budget_linked() {
+  using namespace hedrona;
+  MatrixOwner M(Matrix_Alloc(2, 3));
+  if (!M) return false;
+  const Value rows[2][3] = {{1, 1, 0}, {1, -1, 3}};
+  for (unsigned i = 0; i < 2; i++)
+    for (unsigned j = 0; j < 3; j++) M->p[i][j] = rows[i][j];
+  PolyhedronOwner P(Constraints2Polyhedron(M.get(), 200));
+  PolyhedronOwner U(Universe_Polyhedron(0));
+  DomainOwner L(P && U ? Polyhedron_Scan(P.get(), U.get(), 200) : nullptr);
+  if (!L) return false;
+  Value point[3] = {0, 0, 1}, count = 0;
+  bound_budget = kBoundBudget;
+  count_points(1, L.get(), point, &count);
+  return count == 4 && bound_budget < kBoundBudget;
+}
 
 // Matrices of at most max_values Values keep every run short (the size of a
 // generator system can grow exponentially with the dimension); caught
@@ -19,6 +68,10 @@
 inline int start_fuzzing(long max_values) {
   Matrix_Read_Limit = max_values;
   exception_trace_mask = 0;
+  if (!bound_budget_linked()) {
+    fprintf(stderr, "the fuzz target is linked without its budget of variable bounds\n");
+    return 1;
+  }
   return freopen("/dev/null", "w", stdout) ? 0 : 1;
 }
 
@@ -42,21 +95,6 @@ inline bool only_small_numbers(const uint8_t *data, size_t size, int max_digits)
   return true;
 }
 
-// The counting programs interpolate from (variables + 1) x period samples per
-// parameter, so their work is exponential in the number of parameters, which
-// an input can raise as far as the matrix reader allows (eight parameters of
-// period 10 take 3^8 x 10^6 counts). Such inputs are passed over as well. The
-// parameters are the columns of the context, the second matrix; an input
-// without one stops at the reading and is run.
-inline bool few_parameters(const uint8_t *data, size_t size, unsigned max_parameters) {
-  FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
-  if (!in) return false;
-  hedrona::MatrixOwner P = program_input::read_matrix(in);
-  hedrona::MatrixOwner C = P ? program_input::read_matrix(in) : nullptr;
-  fclose(in);
-  return !C || C->NbColumns <= max_parameters + 2;
-}
-
 // Runs program on the input as a stream. An overflow that the library passes
 // on would end the program (as it should); here it is a normal outcome of
 // arbitrary input, and the owners of the program and the library must
@@ -65,6 +103,7 @@ template <class Program>
 void run_on_input(const uint8_t *data, size_t size, Program program) {
   FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
   if (!in) return;
+  bound_budget = kBoundBudget;
   CATCH(overflow_error) {
     program(in);
     UNCATCH(overflow_error);

@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***) { return start_fuzzing(40); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0 || !only_small_numbers(data, size, 1) || !few_parameters(data, size, 3)) return 0;
+  if (size == 0 || !only_small_numbers(data, size, 2)) return 0;
   run_on_input(data, size, [](FILE *in) {
     const char *argv[] = {"remove_parm_eqs_test"};
     remove_parm_eqs_test_main(in, 1, argv);

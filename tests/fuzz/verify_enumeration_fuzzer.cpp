@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***) { return start_fuzzing(40); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size == 0 || !only_small_numbers(data, size, 1) || !few_parameters(data, size, 3)) return 0;
+  if (size == 0 || !only_small_numbers(data, size, 2)) return 0;
   // A small cube of parameter values: the walk is exhaustive.
   static const char *const args[] = {"verify_enumeration", "-r2"};
   run_on_input(data, size, [](FILE *in) { verify_enumeration_main(in, sink(), 2, args); });
