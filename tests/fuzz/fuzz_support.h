@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "hedrona/domain.h"
 #include "hedrona/ehrhart.h"
@@ -68,9 +69,10 @@ inline bool bound_budget_linked() {
 inline int start_fuzzing(long max_values) {
   Matrix_Read_Limit = max_values;
   exception_trace_mask = 0;
+  // libFuzzer ignores the status of its initialisation: stop here.
   if (!bound_budget_linked()) {
     fprintf(stderr, "the fuzz target is linked without its budget of variable bounds\n");
-    return 1;
+    exit(1);
   }
   return freopen("/dev/null", "w", stdout) ? 0 : 1;
 }
