@@ -101,6 +101,8 @@ class ValueFormat {
   // Bytes written past the end of a value by the fixed-size copies.
   static constexpr size_t kSlack = 64;
   static constexpr size_t kShort = 16;
+  // Longest text of a value of one digit that takes the short way.
+  static constexpr size_t kDigitText = 32;
 
   void parse() {
     const char *percent = strchr(format_, '%');
@@ -126,6 +128,16 @@ class ValueFormat {
     // Sign and 19 digits at most, or the width.
     longest_ = prefix_len_ + suffix_len_ + (width > 20 ? width : 20);
     simple_ = true;
+    // The text of 0, for the values of one digit.
+    const size_t field = width > 1 ? width : 1;
+    if (prefix_len_ + field + suffix_len_ <= kDigitText) {
+      memset(digit_text_, ' ', kDigitText);
+      memcpy(digit_text_, prefix_, prefix_len_);
+      digit_at_ = prefix_len_ + field - 1;
+      digit_text_[digit_at_] = '0';
+      memcpy(digit_text_ + digit_at_ + 1, suffix_, suffix_len_);
+      digit_text_len_ = digit_at_ + 1 + suffix_len_;
+    }
   }
 
   static unsigned digit_count(unsigned long m) {
@@ -144,6 +156,14 @@ class ValueFormat {
   // returns the end of what it wrote. The affixes and the padding are copied
   // in fixed-size pieces that the later writes overwrite.
   char *format_one(char *out, Value v) const {
+    // One digit, and its sign within the width: the text of 0 with the digit
+    // put in, the most common value of a constraint or generator row.
+    if (digit_text_len_ > 0 && v >= -9 && v <= 9 && (v >= 0 || width_ > 1)) {
+      memcpy(out, digit_text_, kDigitText);
+      out[digit_at_] = (char)('0' + (v < 0 ? -v : v));
+      if (v < 0) out[digit_at_ - 1] = '-';
+      return out + digit_text_len_;
+    }
     static const char pairs[] =
         "0001020304050607080910111213141516171819202122"
         "2324252627282930313233343536373839"
@@ -194,6 +214,8 @@ class ValueFormat {
   const char *format_;
   char prefix_[64] = {}, suffix_[64] = {};
   size_t prefix_len_ = 0, suffix_len_ = 0, width_ = 0, longest_ = 0;
+  char digit_text_[kDigitText] = {};
+  size_t digit_at_ = 0, digit_text_len_ = 0;
   bool simple_ = false;
 };
 

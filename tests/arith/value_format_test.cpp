@@ -33,12 +33,16 @@ TEST(ValueFormat, WritesWhatFprintfWrites) {
   const Case cases[] = {
       {"%4ld ", true},   {" %4ld  ", true}, {"%ld", true},    {"%ld ", true},  {"[%3ld]", true},
       {"%20ld", true},   {"%25ld|", true},  {"%33ld", true},  {"%64ld", true},
+      // Values of one digit take a short way while the whole text fits in 32
+      // bytes: a field of 1 or 2 (where the sign fills it), 32 bytes, 33.
+      {"%1ld", true},    {"%2ld|", true},   {"%31ld|", true}, {"%32ld|", true},
       {"a prefix longer than sixteen: %5ld, and a suffix as long\n", true},
       {"%0ld", false},  {"%-4ld ", false}, {"%+ld", false},
       {"%4ld %%", false}, {"no conversion", false},
   };
   std::vector<Value> values = {0, 1, -1, 9, -9, 10, 999, -999, 1000, 9999, -9999, 10000, LONG_MAX, LONG_MIN,
                                LONG_MIN + 1, LONG_MAX - 1};
+  for (Value v = -12; v <= 12; v++) values.push_back(v);
   std::mt19937_64 rng(19);
   for (int t = 0; t < 20000; t++) {
     const unsigned shift = (unsigned)(rng() % 64);
