@@ -175,28 +175,18 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     return res.release();
   }
 
-  ReducedPolyhedron P{Pi, Pi};
-  Polyhedron *CEq_raw = nullptr;
-  Matrix *CT_raw = nullptr;
-  ParamPolyhedronOwner PP(Polyhedron2Param_SimplifiedDomain(&P.P, C, (int)ws, &CEq_raw, &CT_raw));
-  DomainOwner CEq(CEq_raw);
-  MatrixOwner CT(CT_raw);
-  if (!PP) {
-    if (names) printf("\nEhrhart Polynomial:\nNULL\n");
-    return nullptr;
-  }
-
-  const int f = CT ? (int)CT->NbColumns - (int)CT->NbRows : 0;
-  const int nb_param = (int)C->Dimension - f;
-  const int hdim = (int)Pi->Dimension - f + 1;
-  if (nb_param == 0) return Enumerate_NoParameters(P.P, nullptr, CT.get(), CEq.get(), ws, names);
+  ReducedSystem R;
+  if (!reduce_system(Pi, C, ws, names, R)) return nullptr;
+  const int nb_param = R.nb_param;
+  const int hdim = (int)Pi->Dimension - R.eliminated + 1;
+  if (nb_param == 0) return Enumerate_NoParameters(R.P.P, nullptr, R.CT.get(), R.CEq.get(), ws, names);
 
   std::vector<Value> periods(nb_param + 1, 0), box_sizes(nb_param + 1, 0);
   PolyhedronOwner CH;
   EnumerationOwner res;
-  for (Param_Chamber *Q = PP->chambers; Q; Q = Q->next) {
+  for (Param_Chamber *Q = R.PP->chambers; Q; Q = Q->next) {
     Polyhedron *QD = Q->domain;
-    Polyhedron *D = chamber_domain(Q, CT.get(), CEq.get(), ws);
+    Polyhedron *D = chamber_domain(Q, R.CT.get(), R.CEq.get(), ws);
     if (!D) continue;
     Enumeration *piece = prepend_piece(res, D, names, "Polyhedron_Enumerate");
     if (!piece) return nullptr;
@@ -204,7 +194,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     overflow_warning_flag = 1;
     for (int k = 0; k < nb_param; k++) periods[k] = 0;
     if (names) printf("Vertices:\n");
-    Scan_Vertices(PP.get(), Q, CT.get(), periods.data(), names);
+    Scan_Vertices(R.PP.get(), Q, R.CT.get(), periods.data(), names);
     for (int k = 0; k <= nb_param; k++) {
       if (periods[k] == 0)
         box_sizes[k] = 1;
@@ -237,7 +227,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     if (!B) {
       PolyhedronOwner cone(Polyhedron_Homogenize(QD, ws));
       B.reset(Polyhedron_Preprocess(cone.get(), box_sizes.data(), ws));
-      if (!CH) CH.reset(Polyhedron_Homogenize(P.P, ws));
+      if (!CH) CH.reset(Polyhedron_Homogenize(R.P.P, ws));
       h = 1;
       if (!B || !CH) {
         printf("Degenerate Domain. Can not continue.\n");
@@ -251,10 +241,10 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
       continue;
     }
 
-    DomainOwner L(Polyhedron_Scan(h ? CH.get() : P.P, B.get(), ws));
+    DomainOwner L(Polyhedron_Scan(h ? CH.get() : R.P.P, B.get(), ws));
     PolyhedronOwner universe(Universe_Polyhedron(0));
     DomainOwner LQ(universe ? Polyhedron_Scan(B.get(), universe.get(), ws) : nullptr);
-    if (CT) {
+    if (R.CT) {
       Domain_Free(Q->domain);
       Q->domain = nullptr;
     }
@@ -282,7 +272,7 @@ Enumeration *Polyhedron_Enumerate(Polyhedron *Pi, Polyhedron *C, unsigned RayWor
     LQ.reset();
     evalue_reduce(&piece->EP);
 
-    remap_to_context(&piece->EP, CT.get());
+    remap_to_context(&piece->EP, R.CT.get());
     if (names) print_polynomial(&piece->EP, names);
   }
   return res.release();

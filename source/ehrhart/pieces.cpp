@@ -95,4 +95,20 @@ void remap_to_context(evalue *EP, const Matrix *CT) {
   evalue_remap_params(EP, map.data());
 }
 
+bool reduce_system(Polyhedron *Pi, Polyhedron *C, unsigned ws, const char **names, ReducedSystem &R) {
+  R.P.P = R.P.original = Pi;
+  Polyhedron *CEq = nullptr;
+  Matrix *CT = nullptr;
+  R.PP.reset(Polyhedron2Param_SimplifiedDomain(&R.P.P, C, (int)ws, &CEq, &CT));
+  R.CEq.reset(CEq);
+  R.CT.reset(CT);
+  if (!R.PP) {
+    if (names) printf("\nEhrhart Polynomial:\nNULL\n");
+    return false;
+  }
+  R.eliminated = R.CT ? (int)R.CT->NbColumns - (int)R.CT->NbRows : 0;
+  R.nb_param = (int)C->Dimension - R.eliminated;
+  return true;
+}
+
 }  // namespace hedrona_ehrhart

@@ -1,5 +1,6 @@
-// The steps that the enumeration and the quick approximation share, chamber
-// by chamber: the piece of the result, its validity domain, the report of an
+// The steps that the enumeration and the quick approximation share: the
+// vertex search with the parameter equalities eliminated, then chamber by
+// chamber the piece of the result, its validity domain, the report of an
 // overflow, and the renumbering of parameters.
 #ifndef HEDRONA_EHRHART_PIECES_H
 #define HEDRONA_EHRHART_PIECES_H
@@ -39,6 +40,22 @@ struct ReducedPolyhedron {
     if (P != original) Polyhedron_Free(P);
   }
 };
+
+// The parametric vertices and chambers of a polyhedron in its context, with
+// the parameters fixed by equalities eliminated.
+struct ReducedSystem {
+  ReducedPolyhedron P{nullptr, nullptr};  // over the remaining parameters
+  hedrona::ParamPolyhedronOwner PP;
+  hedrona::DomainOwner CEq;  // the equalities of the eliminated parameters
+  hedrona::MatrixOwner CT;   // remaining parameters -> those of the context
+  int eliminated = 0;
+  int nb_param = 0;  // parameters that remain
+};
+
+// Fills R from Pi in C (Polyhedron2Param_SimplifiedDomain). Without
+// parametric vertices: with names, prints "\nEhrhart Polynomial:\nNULL\n",
+// and returns false.
+bool reduce_system(Polyhedron *Pi, Polyhedron *C, unsigned ws, const char **names, ReducedSystem &R);
 
 // The validity domain of chamber Q in the parameters of the context: Q's own
 // domain (taken from Q) without CT, else its preimage under CT cut by CEq.

@@ -26,36 +26,27 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
   const unsigned ws = (RayWorkspace & OPT_CONSTRAINTS_ONLY) == OPT_CONSTRAINTS_ONLY ? 0 : RayWorkspace;
   if (C->Dimension == 0) return Enumerate_NoParameters(Pi, nullptr, nullptr, nullptr, ws, names);
 
-  ReducedPolyhedron P{Pi, Pi};
-  Polyhedron *CEq_raw = nullptr;
-  Matrix *CT_raw = nullptr;
-  ParamPolyhedronOwner PP(Polyhedron2Param_SimplifiedDomain(&P.P, C, (int)ws, &CEq_raw, &CT_raw));
-  DomainOwner CEq(CEq_raw);
-  MatrixOwner CT(CT_raw);
-  if (!PP) {
-    if (names) printf("\nEhrhart Polynomial:\nNULL\n");
-    return nullptr;
-  }
-  const int f = CT ? (int)CT->NbColumns - (int)CT->NbRows : 0;
-  const int nb_param = (int)C->Dimension - f;
-  const int dim = (int)Pi->Dimension - f;
-  if (nb_param == 0) return Enumerate_NoParameters(P.P, nullptr, CT.get(), CEq.get(), ws, names);
-  if (!PP->vertices) return nullptr;
+  ReducedSystem R;
+  if (!reduce_system(Pi, C, ws, names, R)) return nullptr;
+  const int nb_param = R.nb_param;
+  const int dim = (int)Pi->Dimension - R.eliminated;
+  if (nb_param == 0) return Enumerate_NoParameters(R.P.P, nullptr, R.CT.get(), R.CEq.get(), ws, names);
+  if (!R.PP->vertices) return nullptr;
 
   // One more entry than there are parameters: the sizes and periods of the
   // constant column, which stay unused.
   std::vector<Value> periods(nb_param + 1, 0), box_sizes(nb_param + 1, 0);
   Value det = 1;
-  Polyhedron *stretched = P.P;
-  Param_Polyhedron_Scale_Integer(PP.get(), &stretched, &det, ws);
-  P.replace(stretched);
-  if (!P.P) return nullptr;
+  Polyhedron *stretched = R.P.P;
+  Param_Polyhedron_Scale_Integer(R.PP.get(), &stretched, &det, ws);
+  R.P.replace(stretched);
+  if (!R.P.P) return nullptr;
   for (int k = 0; k < nb_param; k++) periods[k] = 1;
 
   EnumerationOwner res;
-  for (Param_Chamber *Q = PP->chambers; Q; Q = Q->next) {
+  for (Param_Chamber *Q = R.PP->chambers; Q; Q = Q->next) {
     Polyhedron *QD = Q->domain;
-    Polyhedron *D = chamber_domain(Q, CT.get(), CEq.get(), ws);
+    Polyhedron *D = chamber_domain(Q, R.CT.get(), R.CEq.get(), ws);
     if (!D) continue;
     Enumeration *piece = prepend_piece(res, D, names, "Ehrhart_Quick_Apx_Full_Dim");
     if (!piece) return nullptr;
@@ -84,10 +75,10 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
 
     // The counts are taken over the whole chamber; the box only chooses the
     // samples.
-    DomainOwner L(Polyhedron_Scan(P.P, QD, ws));
+    DomainOwner L(Polyhedron_Scan(R.P.P, QD, ws));
     PolyhedronOwner universe(Universe_Polyhedron(0));
     DomainOwner LQ(universe ? Polyhedron_Scan(B.get(), universe.get(), ws) : nullptr);
-    if (CT) {
+    if (R.CT) {
       Domain_Free(Q->domain);
       Q->domain = nullptr;
     }
@@ -114,7 +105,7 @@ Enumeration *Ehrhart_Quick_Apx_Full_Dim(Polyhedron *Pi, Polyhedron *C, unsigned 
     evalue_div(&piece->EP, det);
     evalue_reduce(&piece->EP);
 
-    remap_to_context(&piece->EP, CT.get());
+    remap_to_context(&piece->EP, R.CT.get());
     if (names) print_polynomial(&piece->EP, names);
   }
   return res.release();
