@@ -65,16 +65,45 @@ void SatMatrix_Extend(SatMatrix *S, const Matrix *Mat, int rows) {
   S->NbColumns = width;
 }
 
+namespace {
+
+// Transposes a 32 x 32 block of bits in place: bit c (counted from the top)
+// of word r trades places with bit r of word c, by swapping ever smaller
+// off-diagonal sub-blocks.
+void transpose_block(unsigned a[32]) {
+  unsigned mask = 0x0000FFFFu;
+  for (unsigned j = 16; j != 0; j >>= 1, mask ^= mask << j)
+    for (unsigned k = 0; k < 32; k = (k + j + 1) & ~j) {
+      const unsigned t = (a[k] ^ (a[k + j] >> j)) & mask;
+      a[k] ^= t;
+      a[k + j] ^= t << j;
+    }
+}
+
+}  // namespace
+
 SatMatrix *SatMatrix_Transpose(const Matrix *Mat, const Matrix *Ray, const SatMatrix *Sat) {
   int width = Mat->NbRows == 0 ? 0 : (int)sat_words(Mat->NbRows);
   SatMatrix *T = SMAlloc((int)Ray->NbRows, width);
   if (!T || width == 0 || Ray->NbRows == 0) return T;
   memset(T->p_init, 0, (size_t)Ray->NbRows * width * sizeof(unsigned));
-  for (unsigned k = 0; k < Mat->NbRows; k++) {
-    const unsigned *row = Sat->p[k];
-    unsigned kw = sat_word(k), kb = sat_bit(k);
-    for (unsigned i = 0; i < Ray->NbRows; i++)
-      if (row[sat_word(i)] & sat_bit(i)) T->p[i][kw] |= kb;
+  // Block by block of 32 x 32 pairs. Bits past the last generator in a
+  // saturation row land in block rows that are not copied out.
+  const unsigned rows = Mat->NbRows, columns = Ray->NbRows;
+  unsigned block[32];
+  for (unsigned kw = 0; kw < (unsigned)width; kw++) {
+    const unsigned k0 = kw * 32, krows = rows - k0 < 32 ? rows - k0 : 32;
+    for (unsigned w = 0; w < sat_words(columns); w++) {
+      const unsigned i0 = w * 32, icolumns = columns - i0 < 32 ? columns - i0 : 32;
+      unsigned any = 0;
+      for (unsigned r = 0; r < 32; r++) {
+        block[r] = r < krows ? Sat->p[k0 + r][w] : 0;
+        any |= block[r];
+      }
+      if (!any) continue;
+      transpose_block(block);
+      for (unsigned c = 0; c < icolumns; c++) T->p[i0 + c][kw] = block[c];
+    }
   }
   return T;
 }

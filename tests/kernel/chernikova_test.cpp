@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "hedrona/polyhedron.h"
@@ -73,6 +74,31 @@ TEST(SatMatrix_Transpose, SwapsRowsAndBits) {
   SatMatrixOwner T0(SatMatrix_Transpose(none.get(), Ray1.get(), S0.get()));
   EXPECT_EQ(T0->NbColumns, 0);
   EXPECT_EQ(T0->NbRows, 1);
+}
+
+TEST(SatMatrix_Transpose, AgreesWithThePairwiseDefinitionOnRandomShapes) {
+  // Shapes around the 32-bit word edges, random bits, and noise in the
+  // unused tail bits of each row, which must not leak into the result.
+  std::mt19937 rng(19);
+  const unsigned sizes[] = {1, 2, 31, 32, 33, 63, 64, 65, 97, 130};
+  for (unsigned m : sizes)
+    for (unsigned g : sizes) {
+      const int width = (int)((g + 31) / 32);
+      SatMatrixOwner S(SMAlloc((int)m, width));
+      for (unsigned k = 0; k < m; k++)
+        for (int w = 0; w < width; w++) S->p[k][w] = (unsigned)rng() & (unsigned)rng();
+      MatrixOwner Mat(Matrix_Alloc(m, 2)), Ray(Matrix_Alloc(g, 2));
+      SatMatrixOwner T(SatMatrix_Transpose(Mat.get(), Ray.get(), S.get()));
+      ASSERT_EQ(T->NbRows, (int)g);
+      ASSERT_EQ(T->NbColumns, (int)((m + 31) / 32));
+      for (unsigned i = 0; i < g; i++)
+        for (unsigned w = 0; w < (m + 31) / 32; w++) {
+          unsigned expected = 0;
+          for (unsigned k = w * 32; k < m && k < w * 32 + 32; k++)
+            if (S->p[k][i / 32] & (0x80000000u >> (i % 32))) expected |= 0x80000000u >> (k % 32);
+          ASSERT_EQ(T->p[i][w], expected) << m << " x " << g << ", generator " << i << ", word " << w;
+        }
+    }
 }
 
 TEST(BuildSat, SetsTheBitsOfTheConstraintsLeft) {
