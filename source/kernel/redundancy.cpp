@@ -47,29 +47,33 @@ class Dominance {
     weak_ = take_block<bool>(n);
     size_ = take_block<unsigned>(n);
     by_size_ = take_block<unsigned>(n);
-    order_ = take_block<uint64_t>(n);
+    order_ = take_block<unsigned>(n);
     hash_ = take_block<uint64_t>(n);
+    slot_ = take_block<unsigned>((size_t)kw * 32 + 2);
+    buckets_ = 1;
+    while (buckets_ < 2 * (size_t)n) buckets_ *= 2;
+    head_ = take_block<unsigned>(buckets_);
+    next_ = take_block<unsigned>(n);
     group_ = take_block<unsigned>(n);
     scratch_ = take_block<uint64_t>(iw_);
     redundant_ = take_block<bool>(n);
-    if (!keys_ || !columns_ || !weak_ || !size_ || !by_size_ || !order_ || !hash_ || !group_ || !scratch_ || !redundant_)
+    if (!keys_ || !columns_ || !weak_ || !size_ || !by_size_ || !order_ || !hash_ || !slot_ || !head_ || !next_ ||
+        !group_ || !scratch_ || !redundant_)
       return false;
     memset(keys_.get(), 0, (size_t)n * kw * sizeof(unsigned));
-    memset(columns_.get(), 0, (size_t)nf * iw_ * sizeof(uint64_t));
+    columns_built_ = false;
     for (unsigned i = 0; i < n; i++) weak_[i] = false;
     return true;
   }
 
   void set(unsigned item, unsigned feature) {
     keys_[(size_t)item * kw_ + feature / 32] |= 1u << (feature % 32);
-    columns_[(size_t)feature * iw_ + item / 64] |= (uint64_t)1 << (item % 64);
   }
   void set_weak(unsigned item) { weak_[item] = true; }
   bool redundant(unsigned item) const { return redundant_[item]; }
 
   void solve() {
     for (unsigned i = 0; i < n_; i++) {
-      by_size_[i] = i;
       unsigned c = 0;
       uint64_t h = 0x9E3779B97F4A7C15ull;
       for (unsigned w = 0; w < kw_; w++) {
@@ -81,24 +85,38 @@ class Dominance {
       hash_[i] = h;
       redundant_[i] = false;
     }
-    std::sort(by_size_.get(), by_size_.get() + n_, [&](unsigned a, unsigned b) { return size_[a] > size_[b]; });
-    // Items ordered by key hash, then by item: a class of equal keys lies
-    // within one run of equal hashes, in increasing item order.
-    for (unsigned i = 0; i < n_; i++) order_[i] = i;
-    std::sort(order_.get(), order_.get() + n_,
-              [&](uint64_t a, uint64_t b) { return hash_[a] != hash_[b] ? hash_[a] < hash_[b] : a < b; });
-    for (unsigned start = 0; start < n_;) {
-      unsigned end = start + 1;
-      while (end < n_ && hash_[order_[end]] == hash_[order_[start]]) end++;
-      // Split the run into classes of really equal keys, each in item order;
-      // the items of other classes stay behind in the run, in order.
-      unsigned left = end;
-      while (start < left) {
-        const unsigned first = (unsigned)order_[start];
-        unsigned members = 0, kept = start;
-        for (unsigned t = start; t < left; t++) {
-          const unsigned j = (unsigned)order_[t];
-          if (t == start || equal(key(first), key(j)))
+    // Items from the largest key down, by counting: sizes are at most the
+    // bits of a key.
+    const unsigned sizes = kw_ * 32 + 1;
+    for (unsigned c = 0; c <= sizes; c++) slot_[c] = 0;
+    for (unsigned i = 0; i < n_; i++) slot_[sizes - size_[i]]++;
+    for (unsigned c = 0, at = 0; c <= sizes; c++) {
+      const unsigned here = slot_[c];
+      slot_[c] = at;
+      at += here;
+    }
+    for (unsigned i = 0; i < n_; i++) by_size_[slot_[sizes - size_[i]]++] = i;
+    // Items chained by key hash, each chain in increasing item order: a class
+    // of equal keys lies within one chain. Classes are settled independently
+    // of each other, so the order of the chains does not matter.
+    const unsigned mask = buckets_ - 1;
+    for (unsigned b = 0; b < buckets_; b++) head_[b] = kNone;
+    for (unsigned i = n_; i-- > 0;) {
+      const unsigned b = (unsigned)(hash_[i] & mask);
+      next_[i] = head_[b];
+      head_[b] = i;
+    }
+    for (unsigned b = 0; b < buckets_; b++) {
+      unsigned left = 0;
+      for (unsigned i = head_[b]; i != kNone; i = next_[i]) order_[left++] = i;
+      // Split the chain into classes of equal keys, each in item order; the
+      // items of other classes stay behind, in order.
+      while (left > 0) {
+        const unsigned first = order_[0];
+        unsigned members = 0, kept = 0;
+        for (unsigned t = 0; t < left; t++) {
+          const unsigned j = order_[t];
+          if (t == 0 || (hash_[j] == hash_[first] && equal(key(first), key(j))))
             group_[members++] = j;
           else
             order_[kept++] = j;
@@ -106,7 +124,6 @@ class Dominance {
         left = kept;
         settle_group(group_.get(), members);
       }
-      start = end;
     }
   }
 
@@ -165,6 +182,7 @@ class Dominance {
       }
       return;
     }
+    if (!columns_built_) build_columns();
     uint64_t *acc = scratch_.get();
     bool started = false;
     for (unsigned w = 0; w < kw_; w++) {
@@ -189,6 +207,17 @@ class Dominance {
     }
   }
 
+  // The items of each feature, the transpose of the keys, for the searches
+  // that intersect them; many solves never need it.
+  void build_columns() {
+    memset(columns_.get(), 0, (size_t)nf_ * iw_ * sizeof(uint64_t));
+    for (unsigned i = 0; i < n_; i++)
+      for (unsigned w = 0; w < kw_; w++)
+        for (unsigned bits = key(i)[w]; bits; bits &= bits - 1)
+          columns_[(size_t)(w * 32 + (unsigned)__builtin_ctz(bits)) * iw_ + i / 64] |= (uint64_t)1 << (i % 64);
+    columns_built_ = true;
+  }
+
   bool contains(const unsigned *big, const unsigned *small) const {
     for (unsigned w = 0; w < kw_; w++)
       if ((big[w] & small[w]) != small[w]) return false;
@@ -201,8 +230,11 @@ class Dominance {
   }
 
   unsigned n_ = 0, kw_ = 0, nf_ = 0, iw_ = 0;
-  MallocOwner<unsigned[]> keys_, size_, by_size_, group_;
-  MallocOwner<uint64_t[]> columns_, scratch_, order_, hash_;
+  static constexpr unsigned kNone = ~0u;
+  unsigned buckets_ = 1;
+  bool columns_built_ = false;
+  MallocOwner<unsigned[]> keys_, size_, by_size_, group_, order_, slot_, head_, next_;
+  MallocOwner<uint64_t[]> columns_, scratch_, hash_;
   MallocOwner<bool[]> weak_, redundant_;
 };
 
@@ -225,10 +257,13 @@ struct Minimizer {
   // With it, kept_generator[t] is the row of the t-th generator of the result.
   unsigned *kept_generator = nullptr;
 
-  // Per bit position: saturating generators, then the row holding it.
+  // Per bit position: while counting, the generators saturating its row;
+  // then, for a candidate row from NE on, the row's number among the
+  // candidates.
   unsigned *per_position = nullptr;
-  unsigned *counted = nullptr;  // W words: positions of rows with a coefficient
-  static constexpr unsigned kNoRow = ~0u;
+  // W words: while counting, the positions of rows with a coefficient; then
+  // those of the candidate rows from NE on.
+  unsigned *position_mask = nullptr;
 
   bool saturates(unsigned k, unsigned row) const { return (Sat->p[k][index[row]] & bit[row]) == 0; }
   unsigned position(unsigned row) const { return index[row] * 32 + (unsigned)__builtin_clz(bit[row]); }
@@ -238,26 +273,32 @@ struct Minimizer {
     if (rows <= w * 32) return 0;
     return ~(~0u >> (rows - w * 32));
   }
-  // Calls f(row) for every candidate constraint row from NE on that generator
-  // k saturates, through per_position as filled by map_positions.
+  // Calls f(number) with the number of every candidate constraint row from
+  // NE on that generator k saturates, as index_candidates left them. The
+  // hot loops of the dominance keys and of the result's relation: one mask
+  // per word instead of looking at each saturated row.
   template <class F>
   void for_each_saturated_candidate(unsigned k, F f) const {
-    if (positions == 0) return;
+    // Without constraint rows there may be no saturation rows at all.
+    if (W == 0) return;
     const unsigned *s = Sat->p[k];
     for (unsigned w = 0; w < W; w++) {
-      unsigned zeros = ~s[w] & valid_bits(w, positions);
+      unsigned zeros = ~s[w] & position_mask[w];
       while (zeros) {
         const unsigned lead = (unsigned)__builtin_clz(zeros);
         zeros &= ~(0x80000000u >> lead);
-        const unsigned row = per_position[w * 32 + lead];
-        if (row != kNoRow && row >= NE && count(row) == kCandidate) f(row);
+        f(per_position[w * 32 + lead]);
       }
     }
   }
-  unsigned positions = 0;  // bit positions in use: the row count on entry
-  void map_positions() {
-    for (unsigned j = 0; j < positions; j++) per_position[j] = kNoRow;
-    for (unsigned i = 0; i < m; i++) per_position[position(i)] = i;
+  // Records constraint_number of the candidate rows from NE on, by position.
+  void index_candidates() {
+    for (unsigned w = 0; w < W; w++) position_mask[w] = 0;
+    for (unsigned i = NE; i < m; i++) {
+      if (count(i) != kCandidate) continue;
+      position_mask[index[i]] |= bit[i];
+      per_position[position(i)] = constraint_number[i];
+    }
   }
   Value &count(unsigned row) const { return Mat->p[row][0]; }
   Value &gcount(unsigned k) const { return Ray->p[k][0]; }
@@ -304,11 +345,10 @@ struct Minimizer {
 // over the saturation rows, taken per bit position before any row moves.
 Outcome Minimizer::count_constraint_saturations() {
   const unsigned m0 = m;
-  positions = m0;
   for (unsigned j = 0; j < m0; j++) per_position[j] = 0;
-  for (unsigned w = 0; w < W; w++) counted[w] = 0;
+  for (unsigned w = 0; w < W; w++) position_mask[w] = 0;
   for (unsigned j = 0; j < m0; j++)
-    if (First_Non_Zero(Mat->p[j] + 1, (int)n) != -1) counted[sat_word(j)] |= sat_bit(j);
+    if (First_Non_Zero(Mat->p[j] + 1, (int)n) != -1) position_mask[sat_word(j)] |= sat_bit(j);
   // Without constraints there may be no saturation rows at all.
   for (unsigned k = 0; k < g; k++) {
     if (m0 == 0) {
@@ -319,7 +359,7 @@ Outcome Minimizer::count_constraint_saturations() {
     unsigned saturated_rows = 0;
     for (unsigned w = 0; w < W; w++) {
       unsigned zeros = ~s[w] & valid_bits(w, m0);
-      saturated_rows += popcount32(zeros & counted[w]);
+      saturated_rows += popcount32(zeros & position_mask[w]);
       while (zeros) {
         const unsigned lead = (unsigned)__builtin_clz(zeros);
         per_position[w * 32 + lead]++;
@@ -442,12 +482,13 @@ bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
     if (count(i) == kCandidate) constraint_number[i] = items++;
   for (unsigned k = NL; k < g; k++)
     if (gcount(k) == kCandidate) generator_number[k] = features++;
+  index_candidates();
   Dominance dominance;
   if (!dominance.init(items, features / 32 + 1, features)) return false;
   for (unsigned k = NL; k < g; k++) {
     if (gcount(k) != kCandidate) continue;
     const unsigned feature = generator_number[k];
-    for_each_saturated_candidate(k, [&](unsigned i) { dominance.set(constraint_number[i], feature); });
+    for_each_saturated_candidate(k, [&](unsigned item) { dominance.set(item, feature); });
   }
   dominance.solve();
   kept = 0;
@@ -475,13 +516,14 @@ bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsig
     if (gcount(k) == kCandidate) generator_number[k] = items++;
   for (unsigned c = NE; c < m; c++)
     if (count(c) == kCandidate) constraint_number[c] = features++;
+  index_candidates();
   Dominance dominance;
   if (!dominance.init(items, features / 32 + 1, features)) return false;
   for (unsigned k = NL; k < g; k++) {
     if (gcount(k) != kCandidate) continue;
     if (Ray->p[k][last] == 0) dominance.set_weak(generator_number[k]);
     const unsigned item = generator_number[k];
-    for_each_saturated_candidate(k, [&](unsigned c) { dominance.set(item, constraint_number[c]); });
+    for_each_saturated_candidate(k, [&](unsigned feature) { dominance.set(item, feature); });
   }
   dominance.solve();
   kept = rays = 0;
@@ -541,7 +583,6 @@ Outcome Minimizer::run() {
     Vector_Copy(Mat->p[i] + 1, P->Constraints[i] + 1, D - 1);
   }
   unsigned kept_constraints = 0, kept_generators = 0, rays = 0;
-  map_positions();
   if (!keep_irredundant_constraints((unsigned)rank, kept_constraints) ||
       !keep_irredundant_generators((unsigned)lrank, kept_generators, rays))
     return Outcome::OutOfMemory;
@@ -586,7 +627,7 @@ SatMatrix *Minimizer::result_saturation() const {
   }
   for (unsigned u = 0; u + lines < generators; u++) {
     const unsigned r = u + lines, rw = sat_word(r), rb = sat_bit(r);
-    for_each_saturated_candidate(kept_generator[u], [&](unsigned c) { S->p[first + constraint_number[c]][rw] &= ~rb; });
+    for_each_saturated_candidate(kept_generator[u], [&](unsigned c) { S->p[first + c][rw] &= ~rb; });
   }
   return S;
 }
@@ -611,8 +652,8 @@ Polyhedron *remove_redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
     bit[j] = sat_bit(j);
     index[j] = sat_word(j);
   }
-  MallocOwner<unsigned[]> per_position = take_block<unsigned>(m), counted = take_block<unsigned>(W);
-  if (!per_position || !counted) {
+  MallocOwner<unsigned[]> per_position = take_block<unsigned>(m), position_mask = take_block<unsigned>(W);
+  if (!per_position || !position_mask) {
     out_of_memory("Remove_Redundants");
     return nullptr;
   }
@@ -627,7 +668,7 @@ Polyhedron *remove_redundants(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned
   Minimizer mz{Mat, Ray, Sat, Filter, D, D - 2, D - 1, m, g, W,
                bit.get(), index.get(), input_equalities.get(), scratch->p, constraint_number.get(), generator_number.get(),
                0, 0, PolyhedronOwner(), kept_generator.get(), per_position.get(),
-               counted.get()};
+               position_mask.get()};
   Outcome outcome = Outcome::Done;
   PROTECT(all_exceptions_mask) {
     outcome = mz.run();
