@@ -6,9 +6,8 @@
 
 namespace hedrona_text {
 
-inline bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// ' ' and '\t', '\n', '\v', '\f', '\r', which are consecutive codes.
+inline bool is_space(char c) { return c == ' ' || (unsigned char)(c - '\t') <= '\r' - '\t'; }
 
 // Converts the optional sign and decimal digits at the start of s as "%ld"
 // does (no leading white space here: tokens have none). Out-of-range numbers
@@ -19,12 +18,14 @@ inline int parse_value_prefix(const char *s, Value *out) {
   bool negative = false;
   if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
   if (s[i] < '0' || s[i] > '9') return 0;
-  uint64_t limit = negative ? (uint64_t)1 << 63 : ((uint64_t)1 << 63) - 1;
+  const uint64_t limit = negative ? (uint64_t)1 << 63 : ((uint64_t)1 << 63) - 1;
+  // magnitude * 10 + digit exceeds limit exactly when one of these says so.
+  const uint64_t cutoff = limit / 10, last_digit = limit % 10;
   uint64_t magnitude = 0;
   bool clamped = false;
   for (; s[i] >= '0' && s[i] <= '9'; i++) {
     uint64_t digit = (uint64_t)(s[i] - '0');
-    if (clamped || magnitude > (limit - digit) / 10) {
+    if (clamped || magnitude > cutoff || (magnitude == cutoff && digit > last_digit)) {
       clamped = true;
       continue;
     }

@@ -121,6 +121,14 @@ TEST(MatrixText, ReadCases) {
       {"1 2\n   \t\n  # indented comment\n-0 +7\n", 1, 2, {{0, 7}}, ""},
       {"1 1\n99999999999999999999999\n", 1, 1, {{VALUE_MAX}}, ""},
       {"1 1\n-99999999999999999999999\n", 1, 1, {{VALUE_MIN}}, ""},
+      // The edges of the range: exact, one past (clamped), and the numbers
+      // whose last digit decides.
+      {"1 5\n9223372036854775807 9223372036854775808 922337203685477580 9223372036854775799 9223372036854775800\n",
+       1, 5, {{VALUE_MAX, VALUE_MAX, 922337203685477580, 9223372036854775799, 9223372036854775800}}, ""},
+      {"1 3\n-9223372036854775808 -9223372036854775809 -92233720368547758080\n", 1, 3,
+       {{VALUE_MIN, VALUE_MIN, VALUE_MIN}}, ""},
+      // Every white space character of "%ld" separates numbers.
+      {"1 6\n1\t2\v3\f4\r5 6\n", 1, 6, {{1, 2, 3, 4, 5, 6}}, ""},
       {"2 0\nanything\nat all\n", 2, 0, {{}, {}}, ""},
       {"0 4\n1 2 3 4\n", 0, 4, {}, ""},
       // End of input while rows are still expected: the rest stays 0.
