@@ -30,7 +30,7 @@ Matrix *workspace_rows(const Value *first, unsigned n, unsigned capacity, unsign
 // NL rows are lines) and returns the minimal result; null after a report.
 // Mat and Ray are working storage. known, when given, is the saturation of
 // Ray's rows against Mat's first rows; facets, when given, receives that of
-// the result (dual runs only).
+// the result in the layout of remove_redundants_keeping.
 Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, unsigned first, unsigned dual,
                     const SatMatrix *known = nullptr, SatMatrixOwner *facets = nullptr) {
   SatMatrixOwner sat(known ? widened_sat(known, Mat, Ray, capacity) : BuildSat(Mat, Ray, first, capacity));
@@ -46,18 +46,32 @@ Polyhedron *restart(Matrix *Mat, Matrix *Ray, unsigned capacity, unsigned NL, un
 #endif
   if (!Chernikova(Mat, Ray, sat.get(), NL, capacity, first, dual)) return nullptr;
   Pol_status = 0;
-  Polyhedron *Q = nullptr;
-  if (!dual) {
-    Q = Remove_Redundants(Mat, Ray, sat.get(), nullptr);
-  } else {
-    // The dual run leaves constraints in Ray and generators in Mat.
+  // The dual run leaves constraints in Ray and generators in Mat.
+  Matrix *constraints = dual ? Ray : Mat, *generators = dual ? Mat : Ray;
+  if (dual) {
     SatMatrixOwner sat2(SatMatrix_Transpose(Ray, Mat, sat.get()));
     sat.reset();
     if (!sat2) return nullptr;
-    Q = facets ? remove_redundants_keeping(Ray, Mat, sat2.get(), *facets)
-               : Remove_Redundants(Ray, Mat, sat2.get(), nullptr);
+    sat = std::move(sat2);
   }
+  Polyhedron *Q = facets ? remove_redundants_keeping(constraints, generators, sat.get(), *facets)
+                         : Remove_Redundants(constraints, generators, sat.get(), nullptr);
   HEDRONA_CHECK_RESULT(Q);
+  return Q;
+}
+
+// The relation remembered for P laid out for a primal restart: one row per
+// generator, one bit per constraint.
+SatMatrixOwner remembered_for_constraints(const Polyhedron *P) {
+  SatMatrixOwner relation = take_remembered_relation(P);
+  // Without constraints there is nothing to carry (and no rows to carry it).
+  if (!relation || P->NbConstraints == 0) return SatMatrixOwner();
+  return SatMatrixOwner(transposed_sat(relation.get(), P->NbConstraints, P->NbRays));
+}
+
+// Q with its relation, for the operation that may continue from it.
+Polyhedron *remembered(Polyhedron *Q, SatMatrixOwner &relation) {
+  if (Q) remember_relation(Q, std::move(relation));
   return Q;
 }
 
@@ -85,7 +99,8 @@ Polyhedron *AddConstraints(Value *Con, unsigned NbCon, Polyhedron *P, unsigned R
       out_of_memory("AddConstraints");
       return nullptr;
     }
-    Q = restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0);
+    SatMatrixOwner known = remembered_for_constraints(P), facets;
+    Q = remembered(restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0, known.get(), &facets), facets);
   } ON_UNWIND {
     RETHROW();
   } END_PROTECT
@@ -115,7 +130,8 @@ Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int 
     else
       Vector_Negate(Con + 1, row + 1, n + 1);
     if (!(Pass & 2)) row[n + 1] = value_sub(row[n + 1], 1);
-    Q = restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0);
+    SatMatrixOwner known = remembered_for_constraints(P), facets;
+    Q = remembered(restart(Mat.get(), Ray.get(), R, P->NbLines, P->NbConstraints, 0, known.get(), &facets), facets);
   } ON_UNWIND {
     RETHROW();
   } END_PROTECT
@@ -123,8 +139,8 @@ Polyhedron *SubConstraint(Value *Con, Polyhedron *P, unsigned RayWorkspace, int 
 }
 
 Polyhedron *AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace) {
-  SatMatrixOwner unused;
-  return AddRays(AddedRays, NbAddedRays, P, RayWorkspace, unused);
+  SatMatrixOwner relation = take_remembered_relation(P);
+  return remembered(AddRays(AddedRays, NbAddedRays, P, RayWorkspace, relation), relation);
 }
 
 Polyhedron *hedrona_kernel::AddRays(Value *AddedRays, unsigned NbAddedRays, Polyhedron *P, unsigned RayWorkspace,

@@ -6,6 +6,7 @@
 #include "hedrona/polyhedron.h"
 #include "arith/report.h"
 #include "arith/value_format.h"
+#include "saturation.h"
 
 Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigned NbRays) {
   uint64_t rows = (uint64_t)NbConstraints + NbRays;
@@ -38,6 +39,7 @@ Polyhedron *Polyhedron_Alloc(unsigned Dimension, unsigned NbConstraints, unsigne
 
 void Polyhedron_Free(Polyhedron *P) {
   if (!P) return;
+  hedrona_kernel::forget_relation(P);
   value_block_give(P->p_init, P->p_init_size);
   free(P->Constraints);
   free(P);

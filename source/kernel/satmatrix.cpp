@@ -83,13 +83,16 @@ void transpose_block(unsigned a[32]) {
 }  // namespace
 
 SatMatrix *SatMatrix_Transpose(const Matrix *Mat, const Matrix *Ray, const SatMatrix *Sat) {
-  int width = Mat->NbRows == 0 ? 0 : (int)sat_words(Mat->NbRows);
-  SatMatrix *T = SMAlloc((int)Ray->NbRows, width);
-  if (!T || width == 0 || Ray->NbRows == 0) return T;
-  memset(T->p_init, 0, (size_t)Ray->NbRows * width * sizeof(unsigned));
-  // Block by block of 32 x 32 pairs. Bits past the last generator in a
-  // saturation row land in block rows that are not copied out.
-  const unsigned rows = Mat->NbRows, columns = Ray->NbRows;
+  return transposed_sat(Sat, Mat->NbRows, Ray->NbRows);
+}
+
+SatMatrix *hedrona_kernel::transposed_sat(const SatMatrix *Sat, unsigned rows, unsigned columns) {
+  int width = rows == 0 ? 0 : (int)sat_words(rows);
+  SatMatrix *T = SMAlloc((int)columns, width);
+  if (!T || width == 0 || columns == 0) return T;
+  memset(T->p_init, 0, (size_t)columns * width * sizeof(unsigned));
+  // Block by block of 32 x 32 pairs. Bits past the last column in a row land
+  // in block rows that are not copied out.
   unsigned block[32];
   for (unsigned kw = 0; kw < (unsigned)width; kw++) {
     const unsigned k0 = kw * 32, krows = rows - k0 < 32 ? rows - k0 : 32;

@@ -25,6 +25,24 @@ Polyhedron *remove_redundants_keeping(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, 
 // first Ray->NbRows rows are those of known widened with zero words.
 SatMatrix *widened_sat(const SatMatrix *known, const Matrix *Mat, const Matrix *Ray, unsigned capacity);
 
+// The transpose of a relation of rows rows and columns bits: one row per
+// bit, one bit per row (SatMatrix_Transpose without matrices).
+SatMatrix *transposed_sat(const SatMatrix *S, unsigned rows, unsigned columns);
+
+// The relation of the polyhedron that the last incremental operation
+// (AddConstraints, SubConstraint, AddRays) returned, kept beside it for the
+// next operation handed that polyhedron, so that adding constraints or
+// generators one at a time does not rebuild it from scalar products. It is
+// kept with a copy of the polyhedron's rows and given back only while they
+// are unchanged; it goes when another result takes its place or when the
+// polyhedron is released. Layout of remove_redundants_keeping.
+void remember_relation(const Polyhedron *P, SatMatrixOwner relation);
+// The relation remembered for P, or null when P is not the polyhedron
+// remembered or its rows have changed since. Taking it forgets it.
+SatMatrixOwner take_remembered_relation(const Polyhedron *P);
+// Forgets the relation when it belongs to P (called as P is released).
+void forget_relation(const Polyhedron *P);
+
 // AddRays that takes in facets the saturation of P (as left by the step that
 // built P; anything else must not be passed) and leaves there that of the
 // result, or null.

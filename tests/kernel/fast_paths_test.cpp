@@ -8,6 +8,8 @@
 
 #include "hedrona/domain.h"
 #include "kernel/holders.h"
+#include "kernel/saturation.h"
+#include "points.h"
 #include "polyhedron_check.h"
 
 using namespace testing_support;
@@ -50,9 +52,10 @@ TEST(FastPaths, IndexedAdjacencyTestGivesIdenticalRows) {
 }
 
 // DomainConvex hands the saturation of each hull to the next step instead of
-// recomputing it; the public AddRays recomputes it every time. Both must give
-// the same rows, on hulls of one-point members (with repeats, points on a
-// flat, rational points) and of members with rays, lines and no points.
+// recomputing it; the public AddRays, given a copy of each hull, recomputes
+// it every time. Both must give the same rows, on hulls of one-point members
+// (with repeats, points on a flat, rational points) and of members with
+// rays, lines and no points.
 TEST(FastPaths, CarriedSaturationGivesTheRowsOfSingleSteps) {
   std::mt19937_64 rng(1919);
   for (int t = 0; t < 300; t++) {
@@ -89,11 +92,90 @@ TEST(FastPaths, CarriedSaturationGivesTheRowsOfSingleSteps) {
     }
     DomainOwner carried(DomainConvex(D.get(), 0));
     PolyhedronOwner stepwise(Polyhedron_Copy(D.get()));
-    for (Polyhedron *q = D->next; q && stepwise; q = q->next)
-      stepwise.reset(AddRays(q->NbRays ? q->Rays[0] : nullptr, q->NbRays, stepwise.get(), 0));
+    for (Polyhedron *q = D->next; q && stepwise; q = q->next) {
+      PolyhedronOwner copy(Polyhedron_Copy(stepwise.get()));
+      stepwise.reset(AddRays(q->NbRays ? q->Rays[0] : nullptr, q->NbRays, copy.get(), 0));
+    }
     ASSERT_TRUE(carried && stepwise);
     ASSERT_EQ(polyhedron_text(carried.get()), polyhedron_text(stepwise.get())) << "trial " << t;
   }
+}
+
+// One incremental step of each kind, chosen by kind, on P.
+Polyhedron *step(unsigned kind, const Row &row, Polyhedron *P) {
+  Row r = row;
+  switch (kind % 3) {
+    case 0: return AddConstraints(r.data(), 1, P, 0);
+    case 1: return SubConstraint(r.data(), P, 0, (int)(kind / 3 % 4));
+    default: return AddRays(r.data(), 1, P, 0);
+  }
+}
+
+// AddConstraints, SubConstraint and AddRays remember the relation of their
+// result for the step that continues from it. Mixed sequences of steps, each
+// applied to the previous result itself and to a copy of it (which has no
+// relation remembered), must give the same rows at every step; so must a
+// result whose generator rows were reordered in place after the step, which
+// makes its remembered relation wrong.
+TEST(FastPaths, RememberedRelationGivesTheRowsOfRebuiltSteps) {
+  std::mt19937 rng(2024);
+  int recalled = 0;
+  for (int t = 0; t < 200; t++) {
+    const unsigned n = 1 + (unsigned)(t % 4);
+    DomainOwner start = random_polytope(rng, n, 1 + (int)(rng() % 3), 4);
+    ASSERT_TRUE(start);
+    PolyhedronOwner P(Polyhedron_Copy(start.get()));
+    for (int s = 0; s < 12 && P && !emptyQ(P.get()); s++) {
+      const unsigned kind = (unsigned)(rng() % 12);
+      Row row(n + 2, 0);
+      row[0] = kind % 3 == 2 ? (rng() % 5 != 0) : (rng() % 8 != 0);
+      for (unsigned k = 1; k <= n; k++) row[k] = (Value)(rng() % 7) - 3;
+      // A generator: a line, a ray (last entry 0) or a vertex (positive).
+      row[n + 1] = kind % 3 == 2 ? (row[0] == 0 ? 0 : (Value)(rng() % 3)) : (Value)(rng() % 9);
+      if (kind % 3 == 1 && Vector_IsZero(row.data() + 1, n)) row[1] = 1;
+      // The step on the copy remembers its own result, so P's relation is
+      // set aside meanwhile and put back before P's step.
+      SatMatrixOwner remembered = hedrona_kernel::take_remembered_relation(P.get());
+      if (remembered) recalled++;
+      const bool reorder = rng() % 6 == 0 && P->NbRays - P->NbLines >= 2;
+      auto swap_generators = [&](Polyhedron *Q) {
+        Value *a = Q->Rays[Q->NbLines], *b = Q->Rays[Q->NbRays - 1];
+        for (unsigned k = 0; k < n + 2; k++) std::swap(a[k], b[k]);
+      };
+      PolyhedronOwner copy(Polyhedron_Copy(P.get()));
+      if (reorder) swap_generators(copy.get());
+      PolyhedronOwner rebuilt(step(kind, row, copy.get()));
+      if (remembered) hedrona_kernel::remember_relation(P.get(), std::move(remembered));
+      if (reorder) swap_generators(P.get());
+      P.reset(step(kind, row, P.get()));
+      ASSERT_EQ(P ? polyhedron_text(P.get()) : "null", rebuilt ? polyhedron_text(rebuilt.get()) : "null")
+          << "trial " << t << ", step " << s << ", kind " << kind;
+    }
+  }
+  // The sequences must have gone through the remembered relations.
+  EXPECT_GT(recalled, 500);
+}
+
+TEST(FastPaths, RememberedRelationIsOnlyGivenForTheSameRows) {
+  DomainOwner P = from_constraints(box_rows(2, 3), 4);
+  ASSERT_TRUE(P);
+  Row cut = {1, 1, 1, 2};
+  PolyhedronOwner Q(AddConstraints(cut.data(), 1, P.get(), 0));
+  ASSERT_TRUE(Q);
+  // Another polyhedron with the same rows is not the one remembered.
+  PolyhedronOwner copy(Polyhedron_Copy(Q.get()));
+  EXPECT_FALSE(hedrona_kernel::take_remembered_relation(copy.get()));
+  // Taking it forgets it.
+  SatMatrixOwner relation = hedrona_kernel::take_remembered_relation(Q.get());
+  ASSERT_TRUE(relation);
+  EXPECT_EQ(relation->NbRows, (int)Q->NbConstraints);
+  EXPECT_FALSE(hedrona_kernel::take_remembered_relation(Q.get()));
+  // A row changed in place since makes it unusable.
+  hedrona_kernel::remember_relation(Q.get(), std::move(relation));
+  Q->Constraints[0][3] = value_add(Q->Constraints[0][3], 1);
+  EXPECT_FALSE(hedrona_kernel::take_remembered_relation(Q.get()));
+  Q->Constraints[0][3] = value_sub(Q->Constraints[0][3], 1);
+  EXPECT_FALSE(hedrona_kernel::take_remembered_relation(Q.get()));
 }
 
 // DomainUnion settles most containment tests between polytopes by their
