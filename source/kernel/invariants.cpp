@@ -108,14 +108,6 @@ std::string constraints_only_fault(const Polyhedron *P) {
   return "";
 }
 
-// The row [1, 0, ..., 0, c] with c > 0.
-bool is_positivity(const Value *row, unsigned width) {
-  if (row[0] != 1 || row[width - 1] <= 0) return false;
-  for (unsigned j = 1; j + 1 < width; j++)
-    if (row[j] != 0) return false;
-  return true;
-}
-
 bool is_empty_form(const Polyhedron *P) {
   const unsigned n = P->Dimension;
   if (P->NbConstraints != n + 1 || P->NbEquations != n + 1 || P->NbLines != 0) return false;
@@ -201,10 +193,6 @@ std::string polyhedron_fault(const Polyhedron *P, unsigned primitive) {
     if (count < dim || count == ng)
       return Fault() << "inequality " << row_text(c, width) << " saturated by " << count << " of " << ng
                      << " generators (dimension " << dim << ")";
-    // The redundancy removal appends the positivity constraint whenever the
-    // rays are at least as many as the pointed dimension, even when they all
-    // lie on one kept facet too; its face may then sit inside another.
-    if (is_positivity(c, width)) continue;
     for (unsigned j = 0; j < ni; j++)
       if (j != i && subset(by_constraint[i], by_constraint[j]))
         return Fault() << "inequality " << row_text(c, width) << " is redundant beside "

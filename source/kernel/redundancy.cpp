@@ -334,6 +334,7 @@ struct Minimizer {
   void mark_input_equalities();
   void lines_first();
   SatMatrix *result_saturation() const;
+  int rays_and_lines_rank(unsigned generators) const;
   Outcome classify(int dim, unsigned &NI, unsigned &NU);
   bool keep_irredundant_constraints(unsigned slot, unsigned &kept);
   bool keep_irredundant_generators(unsigned slot, unsigned &kept, unsigned &rays);
@@ -588,8 +589,19 @@ Outcome Minimizer::run() {
     return Outcome::OutOfMemory;
   unsigned constraints = (unsigned)rank + kept_constraints;
   unsigned generators = (unsigned)lrank + kept_generators;
-  // The positivity constraint is a facet when enough rays lie on it.
+  // The positivity constraint is a facet when the rays and lines of P span a
+  // face of one dimension less than P. At least dim rays are needed, but
+  // rays on a smaller face can be as many as one likes: a positivity row
+  // that is no facet would leave the system non-minimal, and the adjacency
+  // tests of a later incremental step, which take every constraint for a
+  // facet, would then lose facets of its result.
+  bool positivity = false;
   if ((int)rays >= dim) {
+    const int span = rays_and_lines_rank(generators);
+    if (span < 0) return Outcome::OutOfMemory;
+    positivity = span == lrank + dim;
+  }
+  if (positivity) {
     Value *row = P->Constraints[constraints++];
     Vector_Set(row, 0, D);
     row[0] = 1;
@@ -599,6 +611,23 @@ Outcome Minimizer::run() {
   P->NbRays = generators;
   P->flags |= POLY_BOTH_VALID;
   return Outcome::Done;
+}
+
+// The rank of P's lines and rays (its first generators rows), on copies;
+// -1 when the copies cannot be allocated.
+int Minimizer::rays_and_lines_rank(unsigned generators) const {
+  const unsigned lines = P->NbLines;
+  MallocOwner<Value *[]> rows = take_block<Value *>(generators);
+  MallocOwner<Value[]> values = take_block<Value>((size_t)generators * D);
+  if (!rows || !values) return -1;
+  unsigned count = 0;
+  for (unsigned i = 0; i < generators; i++) {
+    if (i >= lines && P->Rays[i][last] != 0) continue;
+    rows[count] = values.get() + (size_t)count * D;
+    Vector_Copy(P->Rays[i], rows[count], D);
+    count++;
+  }
+  return Gauss4(rows.get(), (int)count, (int)count, (int)(D - 1));
 }
 
 // The saturation of the finished P, read off the working rows it was copied

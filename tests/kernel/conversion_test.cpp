@@ -3,6 +3,9 @@
 // redundancy removal by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "hedrona/polyhedron.h"
 #include "polyhedron_check.h"
 #include "testing.h"
@@ -230,6 +233,74 @@ TEST(Gauss, ReducesEqualitiesAndTheRowsAfterThem) {
   EXPECT_EQ(rank, 2);
   EXPECT_EQ(matrix_rows(m.get()),
             (Rows{{7, 1, 0, -1, 0}, {8, 0, 1, 2, -1}, {9, 0, 0, 0, 0}, {1, 0, 0, 0, 1}}));
+}
+
+// The positivity constraint is a facet only when the rays and lines span a
+// face of one dimension less than the polyhedron. A cone over a square in
+// x4 = 0 has four rays, as many as the dimension, yet spans only three
+// dimensions; with a fourth direction it spans four.
+TEST(Positivity, KeptOnlyWhenTheRaysSpanAFacet) {
+  const Rows square = {{1, 1, 0, 1, 0, 0}, {1, -1, 0, 1, 0, 0}, {1, 0, 1, 1, 0, 0}, {1, 0, -1, 1, 0, 0},
+                       {1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 1}};
+  Rows spanning = square;
+  spanning.push_back({1, 0, 0, 0, 1, 0});
+  const Row positivity = {1, 0, 0, 0, 0, 1};
+  for (const auto &[rows, expected] : {std::pair{square, false}, std::pair{spanning, true}}) {
+    DomainOwner P = from_generators(rows, 6);
+    ASSERT_TRUE(P);
+    EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows));
+    const Rows constraints = constraint_rows(P.get());
+    EXPECT_EQ(std::count(constraints.begin(), constraints.end(), positivity), expected ? 1 : 0);
+    // Four facets of the cone, then x4 >= 0 and x4 <= 1, or x4 >= 0 and the
+    // positivity constraint.
+    EXPECT_EQ(P->NbConstraints, 6u) << testing::PrintToString(constraints);
+  }
+}
+
+// With a positivity row that was no facet, adding a generator to such a
+// polyhedron lost facets (and generators) of the result: the adjacency tests
+// of the step take every constraint for a facet. Adding one generator must
+// give the polyhedron that the conversion of all generators gives.
+TEST(Positivity, AddRaysAgreesWithTheConversionOfAllGenerators) {
+  std::mt19937 rng(61);
+  int with_rays = 0;
+  for (int t = 0; t < 300; t++) {
+    const unsigned n = 3 + (unsigned)(t % 3), width = n + 2;
+    Rows rows;
+    // Rays in x_n = 0, at least n of them: a recession cone of dimension
+    // n - 1 at most, however many rays it has.
+    const unsigned rays = n + (unsigned)(rng() % 4), vertices = 1 + (unsigned)(rng() % 4);
+    for (unsigned i = 0; i < rays; i++) {
+      Row r(width, 0);
+      r[0] = 1;
+      for (unsigned k = 1; k < n; k++) r[k] = (Value)(rng() % 7) - 3;
+      r[n - 1] = 1 + (Value)(rng() % 3);  // all on one side: a pointed cone
+      rows.push_back(r);
+    }
+    for (unsigned i = 0; i < vertices; i++) {
+      Row v(width, 0);
+      v[0] = 1;
+      for (unsigned k = 1; k <= n; k++) v[k] = (Value)(rng() % 7) - 3;
+      v[n + 1] = 1;
+      rows.push_back(v);
+    }
+    Row added(width, 0);
+    added[0] = 1;
+    for (unsigned k = 1; k <= n; k++) added[k] = (Value)(rng() % 9) - 4;
+    added[n + 1] = 1;
+    DomainOwner P = from_generators(rows, width);
+    ASSERT_TRUE(P);
+    if (P->NbRays > P->NbLines + vertices) with_rays++;
+    PolyhedronOwner step(AddRays(added.data(), 1, P.get(), 0));
+    rows.push_back(added);
+    DomainOwner all = from_generators(rows, width);
+    ASSERT_TRUE(step && all);
+    EXPECT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows)) << "trial " << t;
+    EXPECT_TRUE(SameSet(step.get(), all.get())) << "trial " << t;
+    EXPECT_EQ(step->NbConstraints, all->NbConstraints) << "trial " << t;
+    EXPECT_EQ(step->NbRays, all->NbRays) << "trial " << t;
+  }
+  EXPECT_GT(with_rays, 200);
 }
 
 }  // namespace

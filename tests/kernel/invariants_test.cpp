@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/invariants.h"
 #include "polyhedron_check.h"
@@ -72,11 +73,11 @@ TEST(InvariantsDeathTest, DebugBuildsStopOnAnIllFormedResult) {
 
 namespace {
 
-// 0 <= x <= n + 1, 0 <= y <= n + 3, -1 <= z <= 0 over (x, y, z, n): four rays,
-// as many as the pointed dimension, so the positivity constraint is appended,
-// although every ray has z = 0 and its face lies inside z + 1 >= 0. The
-// checker accepts that row, and only that one, beside another's face.
-TEST(Invariants, PositivityBesideAFacetIsAccepted) {
+// 0 <= x <= n + 1, 0 <= y <= n + 3, -1 <= z <= 0 over (x, y, z, n): four
+// rays, as many as the pointed dimension, but every ray has z = 0, so they
+// span only a face inside z <= 0 and the positivity constraint is no facet.
+// The builder leaves it out; put back by hand, the checker names it.
+TEST(Invariants, PositivityIsKeptOnlyAsAFacet) {
   DomainOwner P = from_constraints({{1, 1, 0, 0, 0, 0},
                                     {1, -1, 0, 0, 1, 1},
                                     {1, 0, 1, 0, 0, 0},
@@ -85,9 +86,21 @@ TEST(Invariants, PositivityBesideAFacetIsAccepted) {
                                     {1, 0, 0, -1, 0, 0}},
                                    6);
   ASSERT_TRUE(P);
-  const Value *last = P->Constraints[P->NbConstraints - 1];
-  EXPECT_EQ(std::vector<Value>(last, last + 6), (std::vector<Value>{1, 0, 0, 0, 0, 1}));
   EXPECT_EQ(polyhedron_fault(P.get()), "");
+  const std::vector<Value> positivity = {1, 0, 0, 0, 0, 1};
+  for (unsigned i = 0; i < P->NbConstraints; i++)
+    EXPECT_NE(std::vector<Value>(P->Constraints[i], P->Constraints[i] + 6), positivity) << "row " << i;
+
+  PolyhedronOwner Q(Polyhedron_Alloc(4, P->NbConstraints + 1, P->NbRays));
+  ASSERT_TRUE(Q);
+  for (unsigned i = 0; i < P->NbConstraints; i++) Vector_Copy(P->Constraints[i], Q->Constraints[i], 6);
+  Vector_Copy(positivity.data(), Q->Constraints[P->NbConstraints], 6);
+  for (unsigned i = 0; i < P->NbRays; i++) Vector_Copy(P->Rays[i], Q->Rays[i], 6);
+  Q->NbEquations = P->NbEquations;
+  Q->NbLines = P->NbLines;
+  Q->flags = P->flags;
+  EXPECT_NE(polyhedron_fault(Q.get()).find("inequality [1 0 0 0 0 1] is redundant beside"), std::string::npos)
+      << polyhedron_fault(Q.get());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "hedrona/domain.h"
 #include "polyhedron_check.h"
 
 #if HEDRONA_HAVE_PPL
@@ -165,6 +166,106 @@ TEST(PeerDifferential, GeneratorsToConstraints) {
     ASSERT_TRUE(P);
     ASSERT_TRUE(same_shape(our_shape(P.get()), ppl_shape(ph))) << "trial " << t;
     EXPECT_TRUE(same_set(P.get(), ph)) << "trial " << t;
+  }
+}
+
+// A random generator row in r (a vertex, or a ray or a line), and the same
+// generator for the peer. With flat, rays and lines lie in x_n = 0: their
+// cone has a smaller dimension than the space, with as many rays as come.
+PPL::Generator random_generator(std::mt19937_64 &rng, unsigned n, bool vertex, Row &r, bool flat = false) {
+  r.assign(n + 2, 0);
+  for (unsigned k = 1; k <= n; k++) r[k] = (Value)(rng() % 9) - 4;
+  if (flat && !vertex) r[n] = 0;
+  if (vertex) {
+    r[0] = 1;
+    r[n + 1] = 1 + (Value)(rng() % 3);
+    return PPL::point(expression(r, n, false), PPL::Coefficient(r[n + 1]));
+  }
+  if (Vector_IsZero(r.data() + 1, n)) r[1] = 1;
+  r[0] = rng() % 4 == 0 ? 0 : 1;
+  return r[0] ? PPL::ray(expression(r, n, false)) : PPL::line(expression(r, n, false));
+}
+
+// Constraints and generators added one at a time (AddConstraints, AddRays),
+// each step from the result of the one before, against the peer's
+// add_constraint and add_generator. Generators with rays make recession
+// cones of every dimension, where the positivity constraint may or may not
+// be a facet; our invariant checker also holds every step to minimality.
+TEST(PeerDifferential, IncrementalStepsAgree) {
+  std::mt19937_64 rng(4242);
+  for (int t = 0; t < 300; t++) {
+    const unsigned n = 2 + (unsigned)(t % 4);
+    const bool flat = t % 3 == 0;
+    Rows rows;
+    PPL::Generator_System gs;
+    for (unsigned i = 0; i < n + 1; i++) {
+      Row r;
+      gs.insert(random_generator(rng, n, i == 0 || rng() % 3 != 0, r, flat));
+      rows.push_back(r);
+    }
+    PPL::C_Polyhedron ph(gs);
+    DomainOwner start = from_generators(rows, n + 2);
+    ASSERT_TRUE(start);
+    PolyhedronOwner P(Polyhedron_Copy(start.get()));
+    for (int s = 0; s < 12 && P; s++) {
+      Row r;
+      if (rng() % 2) {
+        ph.add_generator(random_generator(rng, n, rng() % 3 != 0, r, flat));
+        P.reset(AddRays(r.data(), 1, P.get(), 0));
+      } else {
+        r.assign(n + 2, 0);
+        r[0] = rng() % 10 == 0 ? 0 : 1;
+        for (unsigned k = 1; k <= n + 1; k++) r[k] = (Value)(rng() % 9) - 4;
+        PPL::Linear_Expression e = expression(r, n, true);
+        if (r[0] == 0)
+          ph.add_constraint(e == 0);
+        else
+          ph.add_constraint(e >= 0);
+        P.reset(AddConstraints(r.data(), 1, P.get(), 0));
+      }
+      ASSERT_TRUE(P);
+      ASSERT_TRUE(same_shape(our_shape(P.get()), ppl_shape(ph))) << "trial " << t << ", step " << s;
+      if (emptyQ(P.get())) break;
+      ASSERT_TRUE(same_set(P.get(), ph)) << "trial " << t << ", step " << s;
+      ASSERT_TRUE(PolyhedronOK(P.get(), kNoPrimitiveRows)) << "trial " << t << ", step " << s;
+    }
+  }
+}
+
+// Hulls of unions of members with vertices, rays and lines (DomainConvex,
+// which adds one member per step and runs of points at once) against the
+// peer's hull of all their generators.
+TEST(PeerDifferential, HullsOfUnionsAgree) {
+  std::mt19937_64 rng(1618);
+  for (int t = 0; t < 300; t++) {
+    const unsigned n = 2 + (unsigned)(t % 4), members = 2 + (unsigned)(rng() % 8);
+    const bool flat = t % 3 == 0;
+    DomainOwner D;
+    Polyhedron *last = nullptr;
+    PPL::Generator_System all;
+    for (unsigned m = 0; m < members; m++) {
+      Rows rows;
+      const unsigned count = 1 + (unsigned)(rng() % 3);
+      for (unsigned i = 0; i < count; i++) {
+        Row r;
+        all.insert(random_generator(rng, n, i == 0 || rng() % 2 == 0, r, flat));
+        rows.push_back(r);
+      }
+      DomainOwner member = from_generators(rows, n + 2);
+      ASSERT_TRUE(member);
+      Polyhedron *p = member.release();
+      if (last)
+        last->next = p;
+      else
+        D.reset(p);
+      last = p;
+    }
+    PPL::C_Polyhedron ph(all);
+    DomainOwner H(DomainConvex(D.get(), 0));
+    ASSERT_TRUE(H);
+    ASSERT_TRUE(same_shape(our_shape(H.get()), ppl_shape(ph))) << "trial " << t;
+    EXPECT_TRUE(same_set(H.get(), ph)) << "trial " << t;
+    EXPECT_TRUE(PolyhedronOK(H.get(), kNoPrimitiveRows)) << "trial " << t;
   }
 }
 
