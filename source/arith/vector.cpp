@@ -3,6 +3,7 @@
 
 #include "hedrona/matrix.h"
 #include "text_input.h"
+#include "arith/gcd.h"
 #include "arith/report.h"
 
 Vector *Vector_Alloc(unsigned length) {
@@ -218,13 +219,7 @@ void Vector_Gcd(const Value *p, unsigned length, Value *gcd) {
   for (unsigned i = 0; i < length; i++) {
     Value a;
     value_abs_checked(a, p[i]);
-    if (g == 1) continue;
-    uint64_t b = (uint64_t)a;
-    while (b != 0) {
-      uint64_t t = g % b;
-      g = b;
-      b = t;
-    }
+    if (g != 1) g = hedrona_internal::magnitude_gcd(g, (uint64_t)a);
   }
   *gcd = g == 0 ? 1 : (Value)g;
 }

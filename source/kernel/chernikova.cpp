@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "holders.h"
+#include "arith/gcd.h"
 #include "arith/report.h"
 #include "arith/protect.h"
 
@@ -19,12 +20,7 @@ size_t hedrona_kernel::chernikova_indexed_pairs = 256;
 namespace {
 
 Value gcd_of_magnitudes(Value a, Value b) {
-  while (b != 0) {
-    Value t = value_mod(a, b);
-    a = b;
-    b = t;
-  }
-  return a;
+  return (Value)hedrona_internal::magnitude_gcd((uint64_t)a, (uint64_t)b);
 }
 
 // The working state of one run.

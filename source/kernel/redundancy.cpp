@@ -596,7 +596,9 @@ Outcome Minimizer::run() {
   // tests of a later incremental step, which take every constraint for a
   // facet, would then lose facets of its result.
   bool positivity = false;
-  if ((int)rays >= dim) {
+  if (rays == 0) {
+    positivity = dim == 0;  // the lines alone span lrank dimensions
+  } else if ((int)rays >= dim) {
     const int span = rays_and_lines_rank(generators);
     if (span < 0) return Outcome::OutOfMemory;
     positivity = span == lrank + dim;

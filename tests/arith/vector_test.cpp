@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -32,6 +33,27 @@ TEST(VectorGcd, Table) {
   }
   Row with_min = {3, VALUE_MIN};
   EXPECT_TRUE(raises_overflow([&] { Value g; Vector_Gcd(with_min.data(), 2, &g); }));
+}
+
+// Against std::gcd on random rows of every size of entry, powers of two
+// (where halving does all the work) and the largest magnitudes.
+TEST(VectorGcd, AgreesWithStdGcd) {
+  std::mt19937_64 rng(8);
+  for (int t = 0; t < 20000; t++) {
+    const unsigned length = 1 + (unsigned)(rng() % 5), bits = 1 + (unsigned)(rng() % 63);
+    const Value common = t % 3 == 0 ? (Value)1 << (rng() % 20) : 1 + (Value)(rng() % 50);
+    Row p(length);
+    for (Value &v : p) {
+      v = (Value)(rng() >> (64 - bits)) / common * common;
+      if (rng() % 2) v = -v;
+    }
+    if (t % 7 == 0) p[0] = VALUE_MAX;
+    Value expected = 0;
+    for (Value v : p) expected = std::gcd(expected, v < 0 ? -v : v);
+    Value g = -99;
+    Vector_Gcd(p.data(), length, &g);
+    ASSERT_EQ(g, expected == 0 ? 1 : expected) << "trial " << t;
+  }
 }
 
 TEST(VectorMinNotZero, FirstSmallestMagnitudeWins) {
