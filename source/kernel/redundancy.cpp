@@ -72,7 +72,7 @@ class Dominance {
   void set_weak(unsigned item) { weak_[item] = true; }
   bool redundant(unsigned item) const { return redundant_[item]; }
 
-  void solve() {
+  HEDRONA_POPCOUNT_CLONES void solve() {
     for (unsigned i = 0; i < n_; i++) {
       unsigned c = 0;
       uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -344,7 +344,7 @@ struct Minimizer {
 // generators). Rows with no coefficient are dropped by exchange with the last
 // row, which reorders the rows after them. The counts are those of one pass
 // over the saturation rows, taken per bit position before any row moves.
-Outcome Minimizer::count_constraint_saturations() {
+HEDRONA_POPCOUNT_CLONES Outcome Minimizer::count_constraint_saturations() {
   const unsigned m0 = m;
   for (unsigned j = 0; j < m0; j++) per_position[j] = 0;
   for (unsigned w = 0; w < W; w++) position_mask[w] = 0;
