@@ -477,8 +477,9 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
     if (!D) return nullptr;
     Polyhedron_Complete(D, POLY_NEED_VERTICES);
     PolyhedronOwner H(Polyhedron_Copy(D));
-    // The saturation of H, known from the step that built it.
-    SatMatrixOwner facets;
+    // The saturation of H, known from the step that built it (or from the
+    // operation that built the first member).
+    SatMatrixOwner facets = D->next ? take_remembered_relation(D) : SatMatrixOwner();
     bool minimised = false;  // H comes from a step of this loop
     for (Polyhedron *q = D->next; q && H;) {
       Polyhedron_Complete(q, POLY_NEED_VERTICES);
@@ -504,6 +505,7 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
       minimised = true;
       q = end;
     }
+    if (H && facets) remember_relation(H.get(), std::move(facets));
     result = H.release();
   } ON_UNWIND {
     RETHROW();

@@ -1,7 +1,7 @@
 // The saturation relation of the last incremental result, kept for the
 // operation that continues from it. One slot: a sequence of steps hands each
-// result to the next step, and anything else finds the slot taken by another
-// polyhedron and rebuilds the relation as before.
+// result (or a copy of it) to the next step, and anything else finds rows
+// that differ and rebuilds the relation as before.
 #include <cstring>
 
 #include "saturation.h"
@@ -69,12 +69,15 @@ void hedrona_kernel::remember_relation(const Polyhedron *P, SatMatrixOwner relat
 }
 
 SatMatrixOwner hedrona_kernel::take_remembered_relation(const Polyhedron *P) {
-  if (!P || P != slot.P) return SatMatrixOwner();
-  SatMatrixOwner relation;
-  if (unchanged(P)) {
-    relation.reset(slot.relation);
-    slot.relation = nullptr;
+  if (!P || !slot.P) return SatMatrixOwner();
+  // The relation depends on the rows alone, so a copy of the polyhedron
+  // remembered (DomainUnion copies its members) may take it too.
+  if (!unchanged(P)) {
+    if (P == slot.P) clear();  // changed in place: it will not match again
+    return SatMatrixOwner();
   }
+  SatMatrixOwner relation(slot.relation);
+  slot.relation = nullptr;
   clear();
   return relation;
 }

@@ -30,15 +30,16 @@ SatMatrix *widened_sat(const SatMatrix *known, const Matrix *Mat, const Matrix *
 SatMatrix *transposed_sat(const SatMatrix *S, unsigned rows, unsigned columns);
 
 // The relation of the polyhedron that the last incremental operation
-// (AddConstraints, SubConstraint, AddRays) returned, kept beside it for the
-// next operation handed that polyhedron, so that adding constraints or
-// generators one at a time does not rebuild it from scalar products. It is
-// kept with a copy of the polyhedron's rows and given back only while they
-// are unchanged; it goes when another result takes its place or when the
-// polyhedron is released. Layout of remove_redundants_keeping.
+// (AddConstraints, SubConstraint, AddRays, DomainConvex) returned, kept
+// beside it for the next operation handed that polyhedron or a copy of it,
+// so that adding constraints or generators one at a time does not rebuild it
+// from scalar products. It is kept with a copy of the polyhedron's rows and
+// given back only for the same rows; it goes when another result takes its
+// place or when the polyhedron is released. Layout of
+// remove_redundants_keeping.
 void remember_relation(const Polyhedron *P, SatMatrixOwner relation);
-// The relation remembered for P, or null when P is not the polyhedron
-// remembered or its rows have changed since. Taking it forgets it.
+// The relation remembered, when P has the rows of the polyhedron remembered
+// (P itself or a copy), or null. Taking it forgets it.
 SatMatrixOwner take_remembered_relation(const Polyhedron *P);
 // Forgets the relation when it belongs to P (called as P is released).
 void forget_relation(const Polyhedron *P);

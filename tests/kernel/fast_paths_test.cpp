@@ -101,22 +101,35 @@ TEST(FastPaths, CarriedSaturationGivesTheRowsOfSingleSteps) {
   }
 }
 
-// One incremental step of each kind, chosen by kind, on P.
+// Steps by kind % 4: a constraint (AddConstraints, SubConstraint with every
+// pass) or a generator (AddRays, or the hull of P and a member holding it,
+// as a union of P's copy and that member gives to DomainConvex).
+bool generator_step(unsigned kind) { return kind % 4 >= 2; }
+
 Polyhedron *step(unsigned kind, const Row &row, Polyhedron *P) {
   Row r = row;
-  switch (kind % 3) {
+  switch (kind % 4) {
     case 0: return AddConstraints(r.data(), 1, P, 0);
-    case 1: return SubConstraint(r.data(), P, 0, (int)(kind / 3 % 4));
-    default: return AddRays(r.data(), 1, P, 0);
+    case 1: return SubConstraint(r.data(), P, 0, (int)(kind / 4 % 4));
+    case 2: return AddRays(r.data(), 1, P, 0);
+    default: {
+      PolyhedronOwner first(Polyhedron_Copy(P));
+      DomainOwner member = from_generators({row}, (unsigned)row.size());
+      if (!first || !member) return nullptr;
+      first->next = member.get();
+      Polyhedron *H = DomainConvex(first.get(), 0);
+      first->next = nullptr;
+      return H;
+    }
   }
 }
 
-// AddConstraints, SubConstraint and AddRays remember the relation of their
-// result for the step that continues from it. Mixed sequences of steps, each
-// applied to the previous result itself and to a copy of it (which has no
-// relation remembered), must give the same rows at every step; so must a
-// result whose generator rows were reordered in place after the step, which
-// makes its remembered relation wrong.
+// AddConstraints, SubConstraint, AddRays and DomainConvex remember the
+// relation of their result for the step that continues from it. Mixed
+// sequences of steps, each applied to the previous result itself and to a
+// copy of it (with no relation remembered), must give the same rows at every
+// step; so must a result whose generator rows were reordered in place after
+// the step, which makes its remembered relation wrong.
 TEST(FastPaths, RememberedRelationGivesTheRowsOfRebuiltSteps) {
   std::mt19937 rng(2024);
   int recalled = 0;
@@ -126,13 +139,13 @@ TEST(FastPaths, RememberedRelationGivesTheRowsOfRebuiltSteps) {
     ASSERT_TRUE(start);
     PolyhedronOwner P(Polyhedron_Copy(start.get()));
     for (int s = 0; s < 12 && P && !emptyQ(P.get()); s++) {
-      const unsigned kind = (unsigned)(rng() % 12);
+      const unsigned kind = (unsigned)(rng() % 16);
       Row row(n + 2, 0);
-      row[0] = kind % 3 == 2 ? (rng() % 5 != 0) : (rng() % 8 != 0);
+      row[0] = generator_step(kind) ? (rng() % 5 != 0) : (rng() % 8 != 0);
       for (unsigned k = 1; k <= n; k++) row[k] = (Value)(rng() % 7) - 3;
       // A generator: a line, a ray (last entry 0) or a vertex (positive).
-      row[n + 1] = kind % 3 == 2 ? (row[0] == 0 ? 0 : (Value)(rng() % 3)) : (Value)(rng() % 9);
-      if (kind % 3 == 1 && Vector_IsZero(row.data() + 1, n)) row[1] = 1;
+      row[n + 1] = generator_step(kind) ? (row[0] == 0 ? 0 : (Value)(rng() % 3)) : (Value)(rng() % 9);
+      if (kind % 4 == 1 && Vector_IsZero(row.data() + 1, n)) row[1] = 1;
       // The step on the copy remembers its own result, so P's relation is
       // set aside meanwhile and put back before P's step.
       SatMatrixOwner remembered = hedrona_kernel::take_remembered_relation(P.get());
@@ -162,14 +175,18 @@ TEST(FastPaths, RememberedRelationIsOnlyGivenForTheSameRows) {
   Row cut = {1, 1, 1, 2};
   PolyhedronOwner Q(AddConstraints(cut.data(), 1, P.get(), 0));
   ASSERT_TRUE(Q);
-  // Another polyhedron with the same rows is not the one remembered.
+  // A copy has the same rows, and so the same relation (DomainUnion copies
+  // its members); taking it forgets it.
   PolyhedronOwner copy(Polyhedron_Copy(Q.get()));
-  EXPECT_FALSE(hedrona_kernel::take_remembered_relation(copy.get()));
-  // Taking it forgets it.
-  SatMatrixOwner relation = hedrona_kernel::take_remembered_relation(Q.get());
+  SatMatrixOwner relation = hedrona_kernel::take_remembered_relation(copy.get());
   ASSERT_TRUE(relation);
   EXPECT_EQ(relation->NbRows, (int)Q->NbConstraints);
   EXPECT_FALSE(hedrona_kernel::take_remembered_relation(Q.get()));
+  // Other rows get nothing, and leave it for Q.
+  hedrona_kernel::remember_relation(Q.get(), std::move(relation));
+  EXPECT_FALSE(hedrona_kernel::take_remembered_relation(P.get()));
+  relation = hedrona_kernel::take_remembered_relation(Q.get());
+  ASSERT_TRUE(relation);
   // A row changed in place since makes it unusable.
   hedrona_kernel::remember_relation(Q.get(), std::move(relation));
   Q->Constraints[0][3] = value_add(Q->Constraints[0][3], 1);
