@@ -298,6 +298,14 @@ const char *op_name(Op op) {
       return "step_constraints";
     case Op::StepRays:
       return "step_rays";
+    case Op::StepIntersections:
+      return "step_intersections";
+    case Op::StepCuts:
+      return "step_cuts";
+    case Op::StepDifferences:
+      return "step_differences";
+    case Op::StepHulls:
+      return "step_hulls";
   }
   return "?";
 }
@@ -381,6 +389,12 @@ std::vector<Instance> set_operation_instances() {
   add(v, Op::StepRays, "box/d4_n200", box_points(4, 200, 10, "hull_box/d4_n200"));
   add(v, Op::StepRays, "sphere/d4_r27", sphere_points(4, 27));
   add(v, Op::StepRays, "cube/d8", cube_vertices(8));
+  for (Op op : {Op::StepIntersections, Op::StepCuts, Op::StepDifferences}) {
+    add(v, op, "sphere/d6_f25", sphere_constraints(6, 25, 3, "sphere/d6_f25"));
+    add(v, op, "cube/d10", cube_constraints(10));
+  }
+  add(v, Op::StepHulls, "box/d4_n200", box_points(4, 200, 10, "hull_box/d4_n200"));
+  add(v, Op::StepHulls, "sphere/d4_r27", sphere_points(4, 27));
   return v;
 }
 

@@ -37,6 +37,14 @@ enum class Op {
                   // (DomainUnion, DomainConvex: what domain_test does for a hull); peers: all points at once
   StepConstraints,  // the universe cut by the constraints operands[0] one at a time (AddConstraints)
   StepRays,         // the first point of operands[0], then the others added one at a time (AddRays)
+  // The same sequences through the domain operations and SubConstraint (the
+  // peers do what they do for StepConstraints and StepRays):
+  StepIntersections,  // the universe intersected with the half-space of each constraint in turn (DomainIntersection)
+  StepCuts,           // the universe cut by each constraint in turn through SubConstraint (pass 3)
+  StepDifferences,    // the universe minus the complement {-c - 1 >= 0} of each constraint c in turn
+                      // (DomainDifference), which leaves the integer points of c >= 0
+  StepHulls,          // the first point, then the union with a member holding the next point and its hull
+                      // (DomainUnion, DomainConvex), point after point
 };
 
 struct Instance {

@@ -148,6 +148,46 @@ void prepare(const bench::Instance &in, Case &c) {
         return P.release();
       };
       return;
+    case bench::Op::StepIntersections:
+    case bench::Op::StepDifferences:
+      // One operand domain per step, built before timing: the half-space of
+      // each constraint, or the half-space of its complement.
+      for (const auto &row : ops[0].rows) {
+        bench::Rows one{ops[0].dim, {row}};
+        if (in.op == bench::Op::StepDifferences) {
+          for (unsigned j = 1; j <= ops[0].dim + 1; j++) one.rows[0][j] = -row[j];
+          one.rows[0][ops[0].dim + 1] -= 1;
+        }
+        c.operands.emplace_back(from_constraints(one));
+      }
+      c.run = [&c, op = in.op] {
+        DomainOwner D(Universe_Polyhedron(c.operands[0]->Dimension));
+        for (size_t i = 0; i < c.operands.size() && D; i++)
+          D.reset(op == bench::Op::StepIntersections ? DomainIntersection(D.get(), c.operands[i].get(), 0)
+                                                     : DomainDifference(D.get(), c.operands[i].get(), 0));
+        return D.release();
+      };
+      return;
+    case bench::Op::StepCuts:
+      c.rows.reset(bench::to_matrix(ops[0]));
+      c.run = [&c] {
+        PolyhedronOwner P(Universe_Polyhedron(c.rows->NbColumns - 2));
+        for (unsigned i = 0; i < c.rows->NbRows && P; i++) P.reset(SubConstraint(c.rows->p[i], P.get(), 0, 3));
+        return P.release();
+      };
+      return;
+    case bench::Op::StepHulls:
+      // One member per point, built before timing.
+      for (const auto &row : ops[0].rows) c.operands.emplace_back(from_generators(bench::Rows{ops[0].dim, {row}}));
+      c.run = [&c] {
+        DomainOwner D(Polyhedron_Copy(c.operands[0].get()));
+        for (size_t i = 1; i < c.operands.size() && D; i++) {
+          DomainOwner U(DomainUnion(D.get(), c.operands[i].get(), 0));
+          D.reset(U ? DomainConvex(U.get(), 0) : nullptr);
+        }
+        return D.release();
+      };
+      return;
   }
 }
 

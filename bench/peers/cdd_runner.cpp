@@ -133,8 +133,12 @@ Run prepare_cdd(const Instance &instance) {
       return Run();
     case Op::HullOfMembers:
     case Op::StepRays:
+    case Op::StepHulls:
       return [&ops] { return convert_rows(ops[0], true); };
     case Op::StepConstraints:
+    case Op::StepIntersections:
+    case Op::StepCuts:
+    case Op::StepDifferences:
       return [&ops] { return convert_rows(ops[0], false); };
   }
   return Run();

@@ -175,6 +175,9 @@ Run prepare_ppl(const Instance &instance) {
         return count(q);
       };
     case Op::StepConstraints:
+    case Op::StepIntersections:
+    case Op::StepCuts:
+    case Op::StepDifferences:
       return [&ops] {
         const Rows &s = ops[0];
         PPL::C_Polyhedron q(s.dim, PPL::UNIVERSE);
@@ -185,6 +188,7 @@ Run prepare_ppl(const Instance &instance) {
         return count(q);
       };
     case Op::StepRays:
+    case Op::StepHulls:
       return [&ops] {
         const Rows &s = ops[0];
         PPL::C_Polyhedron q(s.dim, PPL::EMPTY);
