@@ -484,18 +484,23 @@ bool Minimizer::keep_irredundant_constraints(unsigned slot, unsigned &kept) {
   for (unsigned k = NL; k < g; k++)
     if (gcount(k) == kCandidate) generator_number[k] = features++;
   index_candidates();
+  // Nothing dominates a single candidate: no search to build (a point, or
+  // any member of a union of points, has at most one).
+  const bool search = items > 1;
   Dominance dominance;
-  if (!dominance.init(items, features / 32 + 1, features)) return false;
-  for (unsigned k = NL; k < g; k++) {
-    if (gcount(k) != kCandidate) continue;
-    const unsigned feature = generator_number[k];
-    for_each_saturated_candidate(k, [&](unsigned item) { dominance.set(item, feature); });
+  if (search) {
+    if (!dominance.init(items, features / 32 + 1, features)) return false;
+    for (unsigned k = NL; k < g; k++) {
+      if (gcount(k) != kCandidate) continue;
+      const unsigned feature = generator_number[k];
+      for_each_saturated_candidate(k, [&](unsigned item) { dominance.set(item, feature); });
+    }
+    dominance.solve();
   }
-  dominance.solve();
   kept = 0;
   for (unsigned i = NE; i < m; i++) {
     if (count(i) != kCandidate) continue;
-    if (dominance.redundant(constraint_number[i])) {
+    if (search && dominance.redundant(constraint_number[i])) {
       count(i) = kRedundant;
       continue;
     }
@@ -517,20 +522,23 @@ bool Minimizer::keep_irredundant_generators(unsigned slot, unsigned &kept, unsig
     if (gcount(k) == kCandidate) generator_number[k] = items++;
   for (unsigned c = NE; c < m; c++)
     if (count(c) == kCandidate) constraint_number[c] = features++;
-  index_candidates();
+  index_candidates();  // result_saturation reads it too
+  const bool search = items > 1;
   Dominance dominance;
-  if (!dominance.init(items, features / 32 + 1, features)) return false;
-  for (unsigned k = NL; k < g; k++) {
-    if (gcount(k) != kCandidate) continue;
-    if (Ray->p[k][last] == 0) dominance.set_weak(generator_number[k]);
-    const unsigned item = generator_number[k];
-    for_each_saturated_candidate(k, [&](unsigned feature) { dominance.set(item, feature); });
+  if (search) {
+    if (!dominance.init(items, features / 32 + 1, features)) return false;
+    for (unsigned k = NL; k < g; k++) {
+      if (gcount(k) != kCandidate) continue;
+      if (Ray->p[k][last] == 0) dominance.set_weak(generator_number[k]);
+      const unsigned item = generator_number[k];
+      for_each_saturated_candidate(k, [&](unsigned feature) { dominance.set(item, feature); });
+    }
+    dominance.solve();
   }
-  dominance.solve();
   kept = rays = 0;
   for (unsigned i = NL; i < g; i++) {
     if (gcount(i) != kCandidate) continue;
-    if (dominance.redundant(generator_number[i])) {
+    if (search && dominance.redundant(generator_number[i])) {
       gcount(i) = kRedundant;
       continue;
     }
