@@ -324,6 +324,12 @@ bool Chernikova(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned NL, unsigned 
     out_of_memory("Chernikova");
     return false;
   }
+  // The columns from 2 on where the current constraint is not 0.
+  MallocOwner<unsigned[]> columns = take_block<unsigned>(Mat->NbColumns);
+  if (!columns) {
+    out_of_memory("Chernikova");
+    return false;
+  }
   SaturatorIndex index;
   Workspace ws{Mat, Ray, Sat, capacity, Mat->NbColumns, Sat->NbColumns, Ray->NbRows, NL, dual, temp.get(), &index};
   bool complete = true;
@@ -331,12 +337,22 @@ bool Chernikova(Matrix *Mat, Matrix *Ray, SatMatrix *Sat, unsigned NL, unsigned 
     const unsigned D = ws.D;
     for (unsigned k = FirstConstraint; k < Mat->NbRows && D >= 2; k++) {
       const Value *c = Mat->p[k];
+      // A sparse constraint (a bound, an equality fixing one variable) skips
+      // its zero terms, which change no sum; column 1 keeps its checked
+      // product either way.
+      unsigned nonzero = 0;
+      for (unsigned l = 2; l < D; l++)
+        if (c[l] != 0) columns[nonzero++] = l;
+      const bool sparse = 2 * nonzero < D - 2;
       unsigned z = ws.NbRay;
       for (unsigned i = 0; i < ws.NbRay; i++) {
         Value *r = Ray->p[i];
         Value s;
         value_mul_checked(s, r[1], c[1]);
-        for (unsigned l = 2; l < D; l++) s = value_addmul(s, r[l], c[l]);
+        if (sparse)
+          for (unsigned t = 0; t < nonzero; t++) s = value_addmul(s, r[columns[t]], c[columns[t]]);
+        else
+          for (unsigned l = 2; l < D; l++) s = value_addmul(s, r[l], c[l]);
         r[0] = s;
         if (s != 0 && z == ws.NbRay) z = i;
       }
