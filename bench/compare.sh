@@ -10,8 +10,9 @@
 #   bench/compare.sh --whole-process [REGEX]
 #                               whole domain_test processes (reading, computing,
 #                               printing) on the hull-of-members inputs against
-#                               ppl_hull, PPL's one-shot hull of all points, the
-#                               median of RUNS runs each, run alternately
+#                               ppl_hull and cdd_hull, PPL's and cddlib's one-shot
+#                               hull of all points, the median of RUNS runs each,
+#                               run in turn
 #
 # Environment: MIN_TIME      seconds of repetitions per instance and program (0.5)
 #              TIMEOUT       seconds after which one run is abandoned (60)
@@ -45,13 +46,14 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 [[ -z $(git status --porcelain -- include source 2>/dev/null) ]] || commit+=" with uncommitted changes to include/ or source/"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHEDRONA_BENCH=ON -DHEDRONA_TESTS=OFF >/dev/null
 if ((whole)); then
-  cmake --build "$build" -j2 --target domain_test hull_input ppl_hull >/dev/null
+  cmake --build "$build" -j2 --target domain_test hull_input ppl_hull cdd_hull >/dev/null
   echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) x $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
-    "commit $commit; CPU time (user + system) of the whole process, median of ${RUNS:-5} runs, the two programs run" \
-    "alternately; peak resident set of the process."
+    "commit $commit; CPU time (user + system) of the whole process, median of ${RUNS:-5} runs, the programs run" \
+    "in turn; peak resident set of the process."
   echo
   exec python3 bench/whole_process.py "$(find "$build" -name domain_test -type f -perm -u+x | head -1)" \
-    "$build/bench/ppl_hull" "$build/bench/hull_input" --runs "${RUNS:-5}" --pattern "$pattern"
+    "$build/bench/ppl_hull" "$build/bench/hull_input" --cdd "$build/bench/cdd_hull" --runs "${RUNS:-5}" \
+    --pattern "$pattern"
 fi
 cmake --build "$build" -j2 --target kernel_bench peer_bench >/dev/null
 kernel_bench=$build/bench/kernel_bench
