@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "hedrona/domain.h"
@@ -83,12 +84,7 @@ TEST(FastPaths, CarriedSaturationGivesTheRowsOfSingleSteps) {
       }  // else: no generator at all, an empty member
       DomainOwner P = rows.empty() ? DomainOwner(Empty_Polyhedron(n)) : from_generators(rows, n + 2);
       ASSERT_TRUE(P);
-      Polyhedron *p = P.release();
-      if (last)
-        last->next = p;
-      else
-        D.reset(p);
-      last = p;
+      append_member(D, last, std::move(P));
     }
     DomainOwner carried(DomainConvex(D.get(), 0));
     PolyhedronOwner stepwise(Polyhedron_Copy(D.get()));
@@ -228,14 +224,7 @@ TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
   auto domain = [&](unsigned n, unsigned count, bool rays) {
     DomainOwner D;
     Polyhedron *last = nullptr;
-    for (unsigned i = 0; i < count; i++) {
-      Polyhedron *p = member(n, rays).release();
-      if (last)
-        last->next = p;
-      else
-        D.reset(p);
-      last = p;
-    }
+    for (unsigned i = 0; i < count; i++) append_member(D, last, member(n, rays));
     return D;
   };
   for (int t = 0; t < 600; t++) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "hedrona/domain.h"
 #include "polyhedron_check.h"
@@ -253,12 +254,7 @@ TEST(PeerDifferential, HullsOfUnionsAgree) {
       }
       DomainOwner member = from_generators(rows, n + 2);
       ASSERT_TRUE(member);
-      Polyhedron *p = member.release();
-      if (last)
-        last->next = p;
-      else
-        D.reset(p);
-      last = p;
+      append_member(D, last, std::move(member));
     }
     PPL::C_Polyhedron ph(all);
     DomainOwner H(DomainConvex(D.get(), 0));

@@ -52,6 +52,15 @@ DomainOwner from_generators(const Rows &rows, unsigned width, unsigned workspace
   return DomainOwner(Rays2Polyhedron(m.get(), workspace));
 }
 
+void append_member(DomainOwner &domain, Polyhedron *&last, DomainOwner member) {
+  Polyhedron *p = member.release();
+  if (last)
+    last->next = p;
+  else
+    domain.reset(p);
+  last = p;
+}
+
 std::string polyhedron_text(Polyhedron *D) {
   return print_to_string([&](FILE *f) { Polyhedron_Print(f, "%4ld ", D); });
 }

@@ -46,6 +46,10 @@ Rows generator_rows(const Polyhedron *P);
 DomainOwner from_constraints(const Rows &rows, unsigned width, unsigned workspace = 0);
 DomainOwner from_generators(const Rows &rows, unsigned width, unsigned workspace = 0);
 
+// Appends member at the end of domain, whose last member is last (null while
+// the domain is empty); last moves on to the new member.
+void append_member(DomainOwner &domain, Polyhedron *&last, DomainOwner member);
+
 // Polyhedron_Print with "%4ld ".
 std::string polyhedron_text(Polyhedron *D);
 
