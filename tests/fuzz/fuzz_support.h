@@ -22,28 +22,41 @@
 // take 3^8 x 10^6 counts; vertex denominators of one digit already give a
 // period of 870), and the points per sample with the size of the polytope.
 // Such work is legitimate but has no bound that a filter can read off the
-// input. So a unit may compute the bounds of a variable at most
-// kBoundBudget times: every counting walk asks for them at each step. Past
-// the budget the next request raises the library's overflow error, which
-// every caller already meets when completing a polyhedron overflows, and the
-// unit ends through that path instead of running out the fuzzer's timeout.
-// The targets link with Variable_Bounds wrapped (--wrap on its mangled
-// name), so the library's own calls come here; the wrapper is defined in
-// this header because each target is a single source file.
+// input; nor has verify_enumeration's walk over a cube of parameter values,
+// which grows as its side to the number of parameters. So a unit may compute
+// the bounds of a variable (every counting walk asks for them at each step)
+// and test a parameter point's domain (the walk does at every point)
+// kBoundBudget times in all. Past the budget the next call raises the
+// library's overflow error, which every caller already meets when
+// completing a polyhedron overflows, and the unit ends through that path
+// instead of running out the fuzzer's timeout. The targets link with
+// Variable_Bounds and in_domain wrapped (--wrap on their mangled names), so
+// the calls from other objects come here; the wrappers are defined in this
+// header because each target is a single source file.
 constexpr long kBoundBudget = 50000;
 inline long bound_budget = kBoundBudget;
 
+inline void spend_budget(const char *function) {
+  if (--bound_budget < 0) throw_exception(overflow_error, function, __FILE__, __LINE__);
+}
+
 extern "C" int __real__Z15Variable_BoundsiP10PolyhedronPlS1_S1_(int, Polyhedron *, Value *, Value *, Value *);
+extern "C" int __real__Z9in_domainP10PolyhedronPKl(Polyhedron *, const Value *);
 
 extern "C" int __wrap__Z15Variable_BoundsiP10PolyhedronPlS1_S1_(int pos, Polyhedron *P, Value *point, Value *lower,
                                                               Value *upper) {
-  if (--bound_budget < 0) throw_exception(overflow_error, "Variable_Bounds", __FILE__, __LINE__);
+  spend_budget("Variable_Bounds");
   return __real__Z15Variable_BoundsiP10PolyhedronPlS1_S1_(pos, P, point, lower, upper);
 }
 
-// Whether the wrap is in place: a count of the four points of 0 <= x <= 3
-// through the library must spend budget. Without it the budget would
-// silently bound nothing.
+extern "C" int __wrap__Z9in_domainP10PolyhedronPKl(Polyhedron *P, const Value *point) {
+  spend_budget("in_domain");
+  return __real__Z9in_domainP10PolyhedronPKl(P, point);
+}
+
+// Whether the wraps are in place: a count of the four points of 0 <= x <= 3
+// through the library, and a test of a point's domain, must spend budget.
+// Without them the budget would silently bound nothing.
 inline bool bound_budget_linked() {
   using namespace hedrona;
   MatrixOwner M(Matrix_Alloc(2, 3));
@@ -58,7 +71,10 @@ inline bool bound_budget_linked() {
   Value point[3] = {0, 0, 1}, count = 0;
   bound_budget = kBoundBudget;
   count_points(1, L.get(), point, &count);
-  return count == 4 && bound_budget < kBoundBudget;
+  if (count != 4 || bound_budget == kBoundBudget) return false;
+  const long before = bound_budget;
+  in_domain(U.get(), point);
+  return bound_budget < before;
 }
 
 // Matrices of at most max_values Values keep every run short (the size of a
@@ -71,7 +87,7 @@ inline int start_fuzzing(long max_values) {
   exception_trace_mask = 0;
   // libFuzzer ignores the status of its initialisation: stop here.
   if (!bound_budget_linked()) {
-    fprintf(stderr, "the fuzz target is linked without its budget of variable bounds\n");
+    fprintf(stderr, "the fuzz target is linked without its budget of variable bounds and domain tests\n");
     exit(1);
   }
   return freopen("/dev/null", "w", stdout) ? 0 : 1;
