@@ -273,23 +273,20 @@ class Containers {
     return j % 2 == 0 ? VertexBoxes::less(v[0], v[1], w[0], w[1]) : VertexBoxes::less(w[0], w[1], v[0], v[1]);
   }
 
-  // Node of the slots order_[b … e).
+  // Node of the slots order_[b … e). An inner node's loose bounds are the
+  // looser of its children's, so each slot's box is read once, at its leaf.
   void build(unsigned node, unsigned b, unsigned e, unsigned depth) {
     const unsigned n = boxes_.dimension();
-    for (unsigned j = 0; j < 2 * n; j++) {
-      Value *l = loose(node, j);
-      const Value *first = bound(order_[b], j);
-      l[0] = first[0];
-      l[1] = first[1];
-      for (unsigned i = b + 1; i < e; i++) {
-        const Value *v = bound(order_[i], j);
-        if (looser(j, v, l)) {
-          l[0] = v[0];
-          l[1] = v[1];
-        }
+    if (e - b <= kLeaf || n == 0) {
+      for (unsigned j = 0; j < 2 * n; j++) {
+        Value *l = loose(node, j);
+        const Value *first = bound(order_[b], j);
+        l[0] = first[0];
+        l[1] = first[1];
+        for (unsigned i = b + 1; i < e; i++) loosen(j, l, bound(order_[i], j));
       }
+      return;
     }
-    if (e - b <= kLeaf || n == 0) return;
     const unsigned j = depth % (2 * n), mid = b + (e - b) / 2;
     std::nth_element(order_.get() + b, order_.get() + mid, order_.get() + e, [&](unsigned x, unsigned y) {
       const Value *u = bound(x, j), *v = bound(y, j);
@@ -297,6 +294,21 @@ class Containers {
     });
     build(2 * node, b, mid, depth + 1);
     build(2 * node + 1, mid, e, depth + 1);
+    for (unsigned k = 0; k < 2 * n; k++) {
+      Value *l = loose(node, k);
+      const Value *left = loose(2 * node, k);
+      l[0] = left[0];
+      l[1] = left[1];
+      loosen(k, l, loose(2 * node + 1, k));
+    }
+  }
+
+  // Bound j at l becomes v where v is looser.
+  static void loosen(unsigned j, Value *l, const Value *v) {
+    if (looser(j, v, l)) {
+      l[0] = v[0];
+      l[1] = v[1];
+    }
   }
 
   void collect(unsigned node, unsigned b, unsigned e, const Value *inner_box, unsigned inner, unsigned &n) {
