@@ -116,12 +116,15 @@ void Matrix_Read_Input_File(Matrix *matrix, FILE *in) {
     const char *c = line;
     unsigned tokens = 0;
     while (tokens < matrix->NbColumns) {
-      while (*c && hedrona_text::is_space(*c)) c++;
+      while (hedrona_text::is_space(*c)) c++;
       if (!*c) break;
-      const char *start = c;
+      // A token that does not start with a number leaves its Value 0; what
+      // follows its number up to the next blank is passed over.
+      Value v;
+      const int used = hedrona_text::parse_value_prefix(c, &v);
+      if (used > 0 && pos < total) matrix->p_init[pos] = v;
+      c += used;
       while (*c && !hedrona_text::is_space(*c)) c++;
-      // A token that does not start with a number leaves its Value 0.
-      if (pos < total) hedrona_text::parse_value_prefix(start, &matrix->p_init[pos]);
       pos++;
       tokens++;
     }

@@ -14,24 +14,29 @@ inline bool is_space(char c) { return c == ' ' || (unsigned char)(c - '\t') <= '
 // clamp to the Value range. Returns the number of characters used (0 when s
 // does not start with a number, and *out is then left alone).
 inline int parse_value_prefix(const char *s, Value *out) {
+  auto digit = [](char c) { return (unsigned)(c - '0') <= 9; };
   int i = 0;
   bool negative = false;
   if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-  if (s[i] < '0' || s[i] > '9') return 0;
-  const uint64_t limit = negative ? (uint64_t)1 << 63 : ((uint64_t)1 << 63) - 1;
-  // magnitude * 10 + digit exceeds limit exactly when one of these says so.
-  const uint64_t cutoff = limit / 10, last_digit = limit % 10;
+  if (!digit(s[i])) return 0;
+  // Eighteen digits stay below 10^18 < 2^63: no range test before then.
+  const int unchecked = i + 18;
   uint64_t magnitude = 0;
-  bool clamped = false;
-  for (; s[i] >= '0' && s[i] <= '9'; i++) {
-    uint64_t digit = (uint64_t)(s[i] - '0');
-    if (clamped || magnitude > cutoff || (magnitude == cutoff && digit > last_digit)) {
-      clamped = true;
-      continue;
+  for (; i < unchecked && digit(s[i]); i++) magnitude = magnitude * 10 + (uint64_t)(s[i] - '0');
+  if (digit(s[i])) {
+    const uint64_t limit = negative ? (uint64_t)1 << 63 : ((uint64_t)1 << 63) - 1;
+    // magnitude * 10 + d exceeds limit exactly when one of these says so.
+    const uint64_t cutoff = limit / 10, last_digit = limit % 10;
+    bool clamped = false;
+    for (; digit(s[i]); i++) {
+      const uint64_t d = (uint64_t)(s[i] - '0');
+      if (clamped || magnitude > cutoff || (magnitude == cutoff && d > last_digit))
+        clamped = true;
+      else
+        magnitude = magnitude * 10 + d;
     }
-    magnitude = magnitude * 10 + digit;
+    if (clamped) magnitude = limit;
   }
-  if (clamped) magnitude = limit;
   *out = negative ? (Value)(0 - magnitude) : (Value)magnitude;
   return i;
 }
