@@ -91,7 +91,10 @@ void pop_exception_from_stack(int what, const char *function, const char *file, 
   stack_size--;
   last_thrown_code = 0;
   const ExceptionEntry &e = stack[stack_size];
-  if (e.what == what && strcmp(e.file, file) == 0 && strcmp(e.function, function) == 0) return;
+  // A matching pair names its site with the same literals: equal pointers
+  // settle the comparison without reading the texts.
+  auto same = [](const char *a, const char *b) { return a == b || strcmp(a, b) == 0; };
+  if (e.what == what && same(e.file, file) && same(e.function, function)) return;
   site_line("pop", file, line, function, what, stack_size);
   fprintf(stderr,
           "exception stack mismatch at depth=%d:\n   CATCH: %s:%d in %s (%d)\n UNCATCH: %s:%d in %s (%d)\n",
