@@ -4,6 +4,7 @@
 
 #include "hedrona/domain.h"
 #include "hedrona/lattice.h"
+#include "kernel/domain.h"
 #include "program_input.h"
 
 namespace {
@@ -168,8 +169,9 @@ void run(FILE *out, int f, Operand &a, Operand &b) {
   Matrix *M1 = a.matrix.get(), *M2 = b.matrix.get();
   switch (f) {
     case 1: {
-      DomainOwner U(DomainUnion(D1, D2, 0));
-      DomainOwner H(DomainConvex(U.get(), 0));
+      // DomainConvex(DomainUnion(D1, D2, 0), 0) without the union's copies
+      // of the members, which would double the storage of the input.
+      DomainOwner H(hedrona_kernel::hull_of_union(D1, D2, 0));
       print_constraints(out, H.get());
       break;
     }

@@ -2,11 +2,13 @@
 // difference and convex hull.
 #include <algorithm>
 
+#include "domain.h"
 #include "domain_list.h"
 #include "holders.h"
 #include "rows.h"
 #include "saturation.h"
 #include "arith/protect.h"
+#include "arith/report.h"
 
 using namespace hedrona_kernel;
 
@@ -213,22 +215,18 @@ class VertexBoxes {
 // box, or with few outers, the walk is what it does.
 class Containers {
  public:
-  // The outers are the count members of the list at outers; member[s] is the
-  // index in boxes of the s-th (null: none of them has a known box).
-  Containers(const VertexBoxes &boxes, Polyhedron *outers, const unsigned *member, unsigned count)
-      : boxes_(boxes), head_(outers), member_(member), count_(count) {
+  // The outers are outers[0 … count), in order; member[s] is the index in
+  // boxes of the s-th (null: none of them has a known box).
+  Containers(const VertexBoxes &boxes, Polyhedron *const *outers, const unsigned *member, unsigned count)
+      : boxes_(boxes), outers_(outers), member_(member), count_(count) {
     // A list that fits in one leaf is walked.
     if (!member || count <= kLeaf) return;
-    outers_ = take_block<Polyhedron *>(count);
     found_ = take_block<unsigned>(count);
     order_ = take_block<unsigned>(count);
-    if (!outers_ || !found_ || !order_) return;
-    unsigned s = 0;
-    for (Polyhedron *p = outers; p && s < count; p = p->next) outers_[s++] = p;
-    if (s < count) return;
+    if (!found_ || !order_) return;
     // An outer without a box would be a candidate for every inner member:
     // the walk serves as well.
-    for (s = 0; s < count; s++) {
+    for (unsigned s = 0; s < count; s++) {
       if (!boxes.known(member[s])) return;
       order_[s] = s;
     }
@@ -256,9 +254,8 @@ class Containers {
   static constexpr unsigned kLeaf = 8;
 
   bool walk(Polyhedron *p, unsigned inner) const {
-    unsigned s = 0;
-    for (Polyhedron *q = head_; q && s < count_; q = q->next, s++)
-      if ((!member_ || boxes_.may_contain(member_[s], inner)) && Polyhedron_Contains(q, p)) return true;
+    for (unsigned s = 0; s < count_; s++)
+      if ((!member_ || boxes_.may_contain(member_[s], inner)) && Polyhedron_Contains(outers_[s], p)) return true;
     return false;
   }
 
@@ -327,11 +324,10 @@ class Containers {
   }
 
   const VertexBoxes &boxes_;
-  Polyhedron *head_;
+  Polyhedron *const *outers_;
   const unsigned *member_;
   unsigned count_;
   bool ready_ = false;
-  MallocOwner<Polyhedron *[]> outers_;
   MallocOwner<unsigned[]> found_, order_;
   MallocOwner<Value[]> loose_;
 };
@@ -362,40 +358,70 @@ class DomainChain {
 
 }  // namespace
 
+namespace {
+
+unsigned member_count(const Polyhedron *D) {
+  unsigned n = 0;
+  for (; D; D = D->next) n++;
+  return n;
+}
+
+// DomainUnion's choice of members: keep(p) is called for each member p of D1
+// that no member of D2 contains, in order, then for each member of D2 that
+// no member of D1 kept before contains. keep returns whether p now belongs
+// to the union; one that does not (its copy could not be made) contains
+// nothing there. The kept members of D1 serve as the containers of the
+// second pass: a copy holds the same rows, so contains the same members.
+// False, with nothing kept, when the lists of members find no storage.
+template <class Keep>
+bool choose_union_members(Polyhedron *D1, Polyhedron *D2, Keep &&keep) {
+  const unsigned members1 = member_count(D1), members2 = member_count(D2);
+  // The members of D2, then the members of D1 kept.
+  MallocOwner<Polyhedron *[]> outers = take_block<Polyhedron *>((size_t)members1 + members2);
+  if (!outers) return false;
+  Polyhedron **of_D2 = outers.get(), **kept_of_D1 = outers.get() + members2;
+  unsigned i = 0;
+  for (Polyhedron *p = D2; p; p = p->next) of_D2[i++] = p;
+  VertexBoxes boxes(D1, D2);
+  MallocOwner<unsigned[]> second = take_block<unsigned>(members2);
+  if (second)
+    for (i = 0; i < members2; i++) second[i] = boxes.index(true, i);
+  // Where the members of D1 kept are among the boxes.
+  MallocOwner<unsigned[]> first = take_block<unsigned>(members1);
+  unsigned kept = 0;
+  {
+    Containers in_D2(boxes, of_D2, second.get(), members2);
+    unsigned i1 = 0;
+    for (Polyhedron *p1 = D1; p1; p1 = p1->next, i1++) {
+      if (in_D2.contain(p1, boxes.index(false, i1)) || !keep(p1)) continue;
+      if (first) first[kept] = i1;
+      kept_of_D1[kept++] = p1;
+    }
+  }
+  Containers in_kept(boxes, kept_of_D1, first.get(), kept);
+  unsigned i2 = 0;
+  for (Polyhedron *p2 = D2; p2; p2 = p2->next, i2++)
+    if (!in_kept.contain(p2, boxes.index(true, i2))) keep(p2);
+  return true;
+}
+
+}  // namespace
+
 Polyhedron *DomainUnion(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
   (void)RayWorkspace;
   if (!D1 || !D2) return nullptr;
   if (!same_dimension(D1, D2, "DomainUnion")) return nullptr;
-  VertexBoxes boxes(D1, D2);
-  unsigned members1 = 0, members2 = 0;
-  for (Polyhedron *p = D1; p; p = p->next) members1++;
-  for (Polyhedron *p = D2; p; p = p->next) members2++;
-  MallocOwner<unsigned[]> second = take_block<unsigned>(members2);
-  if (second)
-    for (unsigned i = 0; i < members2; i++) second[i] = boxes.index(true, i);
-  // The members of D1 that A holds copies of, in order.
-  MallocOwner<unsigned[]> in_A = take_block<unsigned>(members1);
-  DomainChain A;
-  unsigned kept = 0;
-  {
-    Containers in_D2(boxes, D2, second.get(), members2);
-    unsigned i1 = 0;
-    for (Polyhedron *p1 = D1; p1; p1 = p1->next, i1++) {
-      if (in_D2.contain(p1, boxes.index(false, i1))) continue;
-      Polyhedron *copy = Polyhedron_Copy(p1);
-      A.append(copy);
-      if (copy && in_A) in_A[kept++] = i1;
-    }
+  DomainChain U;
+  const bool chosen = choose_union_members(D1, D2, [&U](Polyhedron *p) {
+    Polyhedron *copy = Polyhedron_Copy(p);
+    U.append(copy);
+    return copy != nullptr;
+  });
+  if (!chosen) {
+    out_of_memory("DomainUnion");
+    return nullptr;
   }
-  if (!in_A)
-    for (Polyhedron *a = A.get(); a; a = a->next) kept++;
-  DomainChain B;
-  Containers in_A_copies(boxes, A.get(), in_A.get(), kept);
-  unsigned i2 = 0;
-  for (Polyhedron *p2 = D2; p2; p2 = p2->next, i2++)
-    if (!in_A_copies.contain(p2, boxes.index(true, i2))) B.append(Polyhedron_Copy(p2));
-  A.append(B.release());
-  return A.release();
+  return U.release();
 }
 
 Polyhedron *DomainDifference(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
@@ -481,38 +507,40 @@ bool joins_run(Polyhedron *q, const Polyhedron *H) {
   return q->Dimension == H->Dimension && only_vertices(q) && in_affine_hull(q, H);
 }
 
-}  // namespace
-
-Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
+// The hull of members[0 … count), count ≥ 1, as DomainConvex builds it: a
+// copy of the first member, then an AddRays step per further member, or per
+// run of members that one step may take.
+Polyhedron *hull_of_members(Polyhedron *const *members, unsigned count, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
   PROTECT(all_exceptions_mask) {
-    if (!D) return nullptr;
+    Polyhedron *D = members[0];
     Polyhedron_Complete(D, POLY_NEED_VERTICES);
     PolyhedronOwner H(Polyhedron_Copy(D));
     // The saturation of H, known from the step that built it (or from the
     // operation that built the first member).
-    SatMatrixOwner facets = D->next ? take_remembered_relation(D) : SatMatrixOwner();
+    SatMatrixOwner facets = count > 1 ? take_remembered_relation(D) : SatMatrixOwner();
     bool minimised = false;  // H comes from a step of this loop
-    for (Polyhedron *q = D->next; q && H;) {
-      Polyhedron_Complete(q, POLY_NEED_VERTICES);
-      Polyhedron *end = q->next;
-      unsigned rows = q->NbRays;
-      if (minimised && batchable(H.get()) && joins_run(q, H.get()))
-        for (; end && joins_run(end, H.get()); end = end->next) rows += end->NbRays;
+    for (unsigned q = 1; q < count && H;) {
+      Polyhedron_Complete(members[q], POLY_NEED_VERTICES);
+      unsigned end = q + 1, rows = members[q]->NbRays;
+      if (minimised && batchable(H.get()) && joins_run(members[q], H.get()))
+        for (; end < count && joins_run(members[end], H.get()); end++) rows += members[end]->NbRays;
       const unsigned width = H->Dimension + 2;
       MallocOwner<Value[]> run;
-      if (end != q->next) {
+      if (end > q + 1) {
         run = take_block<Value>((size_t)rows * width);
         // Without room for the run the members go one at a time.
-        if (!run) end = q->next;
+        if (!run) end = q + 1;
       }
-      if (run && end != q->next) {
+      if (end > q + 1) {
         size_t at = 0;
-        for (Polyhedron *m = q; m != end; m = m->next)
-          for (unsigned i = 0; i < m->NbRays; i++, at += width) Vector_Copy(m->Rays[i], run.get() + at, width);
+        for (unsigned m = q; m < end; m++)
+          for (unsigned i = 0; i < members[m]->NbRays; i++, at += width)
+            Vector_Copy(members[m]->Rays[i], run.get() + at, width);
         H.reset(AddRays(run.get(), rows, H.get(), RayWorkspace, facets));
       } else {
-        H.reset(AddRays(first_row(q->Rays, q->NbRays), q->NbRays, H.get(), RayWorkspace, facets));
+        H.reset(AddRays(first_row(members[q]->Rays, members[q]->NbRays), members[q]->NbRays, H.get(), RayWorkspace,
+                        facets));
       }
       minimised = true;
       q = end;
@@ -523,4 +551,35 @@ Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
     RETHROW();
   } END_PROTECT
   return result;
+}
+
+}  // namespace
+
+Polyhedron *DomainConvex(Polyhedron *D, unsigned RayWorkspace) {
+  if (!D) return nullptr;
+  const unsigned count = member_count(D);
+  MallocOwner<Polyhedron *[]> members = take_block<Polyhedron *>(count);
+  if (!members) {
+    out_of_memory("DomainConvex");
+    return nullptr;
+  }
+  unsigned i = 0;
+  for (Polyhedron *p = D; p; p = p->next) members[i++] = p;
+  return hull_of_members(members.get(), count, RayWorkspace);
+}
+
+Polyhedron *hedrona_kernel::hull_of_union(Polyhedron *D1, Polyhedron *D2, unsigned RayWorkspace) {
+  if (!D1 || !D2) return nullptr;
+  if (!same_dimension(D1, D2, "DomainUnion")) return nullptr;
+  MallocOwner<Polyhedron *[]> members = take_block<Polyhedron *>((size_t)member_count(D1) + member_count(D2));
+  unsigned count = 0;
+  const bool chosen = members && choose_union_members(D1, D2, [&](Polyhedron *p) {
+    members[count++] = p;
+    return true;
+  });
+  if (!chosen) {
+    out_of_memory("DomainUnion");
+    return nullptr;
+  }
+  return hull_of_members(members.get(), count, RayWorkspace);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hedrona/domain.h"
+#include "kernel/domain.h"
 #include "kernel/holders.h"
 #include "kernel/saturation.h"
 #include "points.h"
@@ -191,14 +192,14 @@ TEST(FastPaths, RememberedRelationIsOnlyGivenForTheSameRows) {
   EXPECT_FALSE(hedrona_kernel::take_remembered_relation(Q.get()));
 }
 
-// DomainUnion settles most containment tests between polytopes by their
-// vertex boxes, looked up in a tree once a domain has more members than a
-// leaf holds; the members it keeps must be those that the containment test
-// alone keeps: boxes that nest without containment, equal members, rational
-// vertices and unbounded members (which turn the tree off).
-TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
-  std::mt19937_64 rng(4242);
-  auto member = [&](unsigned n, bool rays) {
+// Random members for the union tests: a point, a segment or a simplex with
+// small coordinates (boxes that nest without containment, equal members,
+// rational vertices), and with rays allowed, now and then a ray (no box).
+struct RandomMembers {
+  std::mt19937_64 rng;
+  explicit RandomMembers(uint64_t seed) : rng(seed) {}
+
+  DomainOwner member(unsigned n, bool rays) {
     Rows rows;
     const unsigned kind = (unsigned)(rng() % 4);
     Row p(n + 2, 0);
@@ -206,33 +207,49 @@ TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
     p[n + 1] = 1 + (Value)(rng() % 2);
     for (unsigned k = 1; k <= n; k++) p[k] = (Value)(rng() % 5) - 2;
     rows.push_back(p);
-    if (kind >= 1) {  // a segment or a simplex: boxes that nest need not contain
-      for (unsigned extra = 0; extra < kind; extra++) {
-        Row q = p;
-        for (unsigned k = 1; k <= n; k++) q[k] = (Value)(rng() % 5) - 2;
-        rows.push_back(q);
-      }
+    for (unsigned extra = 0; extra < kind; extra++) {
+      Row q = p;
+      for (unsigned k = 1; k <= n; k++) q[k] = (Value)(rng() % 5) - 2;
+      rows.push_back(q);
     }
-    if (rays && kind == 3 && rng() % 2) {  // a ray: no box
+    if (rays && kind == 3 && rng() % 2) {
       Row r(n + 2, 0);
       r[0] = 1;
       r[1 + rng() % n] = 1;
       rows.push_back(r);
     }
     return from_generators(rows, n + 2);
-  };
-  auto domain = [&](unsigned n, unsigned count, bool rays) {
+  }
+
+  DomainOwner domain(unsigned n, unsigned count, bool rays) {
     DomainOwner D;
     Polyhedron *last = nullptr;
     for (unsigned i = 0; i < count; i++) append_member(D, last, member(n, rays));
     return D;
-  };
+  }
+};
+
+// The text of one member, without those that follow it.
+std::string member_text(Polyhedron *p) {
+  Polyhedron *saved = p->next;
+  p->next = nullptr;
+  std::string text = polyhedron_text(p);
+  p->next = saved;
+  return text;
+}
+
+// DomainUnion settles most containment tests between polytopes by their
+// vertex boxes, looked up in a tree once a domain has more members than a
+// leaf holds; the members it keeps must be those that the containment test
+// alone keeps.
+TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
+  RandomMembers random(4242);
   for (int t = 0; t < 600; t++) {
     // Small domains, then domains of up to 80 members, with and without rays.
     const unsigned n = 1 + (unsigned)(t % 3), most = t < 300 ? 8 : 80;
     const bool rays = t < 300 || t % 2 == 0;
-    DomainOwner D1 = domain(n, 1 + (unsigned)(rng() % most), rays);
-    DomainOwner D2 = domain(n, 1 + (unsigned)(rng() % most), rays);
+    DomainOwner D1 = random.domain(n, 1 + (unsigned)(random.rng() % most), rays);
+    DomainOwner D2 = random.domain(n, 1 + (unsigned)(random.rng() % most), rays);
     std::string expected;
     std::vector<Polyhedron *> A;
     for (Polyhedron *p1 = D1.get(); p1; p1 = p1->next) {
@@ -246,22 +263,65 @@ TEST(FastPaths, UnionByBoxesKeepsTheMembersOfPlainContainment) {
       for (Polyhedron *a : A) covered = covered || Polyhedron_Contains(a, p2);
       if (!covered) kept.push_back(p2);
     }
-    for (Polyhedron *p : kept) {
-      Polyhedron *saved = p->next;
-      p->next = nullptr;
-      expected += polyhedron_text(p);
-      p->next = saved;
-    }
+    for (Polyhedron *p : kept) expected += member_text(p);
     DomainOwner U(DomainUnion(D1.get(), D2.get(), 0));
     std::string got;
-    for (Polyhedron *p = U.get(); p; p = p->next) {
-      Polyhedron *saved = p->next;
-      p->next = nullptr;
-      got += polyhedron_text(p);
-      p->next = saved;
-    }
+    for (Polyhedron *p = U.get(); p; p = p->next) got += member_text(p);
     ASSERT_EQ(got, expected) << "trial " << t;
   }
+}
+
+// The programs take the hull of a union from the members that the union
+// keeps, without copying them: the same rows as the hull of the copies, for
+// single points (whose steps run together), polytopes and unbounded members,
+// over the walk and the tree of boxes.
+TEST(FastPaths, HullOfUnionIsTheHullOfTheUnionsCopies) {
+  RandomMembers random(1213);
+  for (int t = 0; t < 500; t++) {
+    const unsigned n = 1 + (unsigned)(t % 4), most = t < 250 ? 8 : 60;
+    const bool rays = t % 3 == 0;
+    DomainOwner D1 = random.domain(n, 1 + (unsigned)(random.rng() % most), rays);
+    DomainOwner D2 = random.domain(n, 1 + (unsigned)(random.rng() % most), rays);
+    DomainOwner U(DomainUnion(D1.get(), D2.get(), 0));
+    ASSERT_TRUE(U);
+    DomainOwner expected(DomainConvex(U.get(), 0));
+    DomainOwner got(hedrona_kernel::hull_of_union(D1.get(), D2.get(), 0));
+    ASSERT_TRUE(expected && got);
+    ASSERT_EQ(polyhedron_text(got.get()), polyhedron_text(expected.get())) << "trial " << t;
+    EXPECT_TRUE(PolyhedronOK(got.get(), kNoPrimitiveRows));  // input vertices keep their form
+  }
+  // The vertices of a 5-cube, one point per member, in two halves: the
+  // steps that take many points at once.
+  auto cube_points = [](unsigned from, unsigned to) {
+    DomainOwner D;
+    Polyhedron *last = nullptr;
+    for (unsigned v = from; v < to; v++) {
+      Row p(7, 0);
+      p[0] = p[6] = 1;
+      for (unsigned k = 0; k < 5; k++) p[k + 1] = (v >> k) & 1;
+      append_member(D, last, from_generators({p}, 7));
+    }
+    return D;
+  };
+  DomainOwner low = cube_points(0, 16), high = cube_points(16, 32);
+  DomainOwner U(DomainUnion(low.get(), high.get(), 0));
+  DomainOwner expected(DomainConvex(U.get(), 0)), got(hedrona_kernel::hull_of_union(low.get(), high.get(), 0));
+  ASSERT_TRUE(expected && got);
+  EXPECT_EQ(got->NbConstraints, 10u);
+  EXPECT_EQ(got->NbRays, 32u);
+  EXPECT_EQ(polyhedron_text(got.get()), polyhedron_text(expected.get()));
+}
+
+TEST(FastPaths, HullOfUnionFailsAsTheUnionDoes) {
+  DomainOwner line = from_generators({{1, 0, 1}}, 3), plane = from_generators({{1, 0, 0, 1}}, 4);
+  EXPECT_EQ(hedrona_kernel::hull_of_union(line.get(), nullptr, 0), nullptr);
+  EXPECT_EQ(hedrona_kernel::hull_of_union(nullptr, line.get(), 0), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(hedrona_kernel::hull_of_union(line.get(), plane.get(), 0), nullptr);
+  EXPECT_EQ(DomainUnion(line.get(), plane.get(), 0), nullptr);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(report, "?DomainUnion: operation on different dimensions\n"
+                    "?DomainUnion: operation on different dimensions\n");
 }
 
 }  // namespace
