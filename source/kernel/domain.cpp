@@ -118,27 +118,47 @@ Polyhedron *DomainIntersection(Polyhedron *D1, Polyhedron *D2, unsigned RayWorks
 
 namespace {
 
+// A bound of a box: num / den, den positive.
+struct Fraction {
+  Value num, den;
+};
+
+bool operator<(Fraction a, Fraction b) {
+  if (a.den == b.den) return a.num < b.num;
+  return (__int128)a.num * b.den < (__int128)b.num * a.den;
+}
+
 // The boxes of the vertices of the members of two domains: per coordinate the
 // least and the greatest x / denominator. A polytope contains another only
 // when its box contains the other's, so a box that sticks out settles a
 // containment test at once. Only members with both systems at hand and
 // vertices alone get a box; the others, and pairs whose boxes nest, take the
-// full test (which then completes nothing that the test would not have).
+// full test (which then completes nothing that the test would not have). The
+// box of a single point is its vertex row, read where it is: domains of many
+// points are common, and a stored box would add half the size of each.
 class VertexBoxes {
  public:
   VertexBoxes(Polyhedron *D1, Polyhedron *D2) {
-    unsigned members = 0;
-    for (Polyhedron *p = D1; p; p = p->next) members++;
-    for (Polyhedron *p = D2; p; p = p->next) members++;
     n_ = D1->Dimension;
-    const size_t values = (size_t)members * n_ * 4;
-    bounds_ = take_block<Value>(values);
-    known_ = take_block<bool>(members);
-    if (!bounds_ || !known_) return;
+    unsigned members = 0, stored = 0;
+    for (Polyhedron *D : {D1, D2})
+      for (Polyhedron *p = D; p; p = p->next, members++) stored += p->NbRays > 1;
+    bounds_ = take_block<Value>((size_t)stored * n_ * 4);
+    where_ = take_block<const Value *>(members);
+    kind_ = take_block<Kind>(members);
+    if (!bounds_ || !where_ || !kind_) return;
+    Value *free_box = bounds_.get();
     unsigned index = 0;
     for (Polyhedron *D : {D1, D2})
-      for (Polyhedron *p = D; p; p = p->next, index++)
-        known_[index] = measure(p, box(index));
+      for (Polyhedron *p = D; p; p = p->next, index++) {
+        kind_[index] = measure(p, free_box);
+        if (kind_[index] == Kind::vertex) {
+          where_[index] = p->Rays[0];
+        } else if (kind_[index] == Kind::stored) {
+          where_[index] = free_box;
+          free_box += (size_t)n_ * 4;
+        }
+      }
     first_of_second_ = 0;
     for (Polyhedron *p = D1; p; p = p->next) first_of_second_++;
     ready_ = true;
@@ -149,58 +169,63 @@ class VertexBoxes {
   // Member i of the first domain (or of the second, when second is set).
   unsigned index(bool second, unsigned i) const { return second ? first_of_second_ + i : i; }
 
-  bool known(unsigned member) const { return ready_ && known_[member]; }
+  bool known(unsigned member) const { return ready_ && kind_[member] != Kind::none; }
 
-  // Per coordinate k, entries 4k … 4k + 3: the least x as numerator and
-  // denominator, then the greatest; denominators positive.
-  const Value *box(unsigned member) const { return bounds_.get() + (size_t)member * n_ * 4; }
+  // Bound j of a known member's box: j = 2k is the least x_k, 2k + 1 the
+  // greatest.
+  Fraction bound(unsigned member, unsigned j) const {
+    const Value *w = where_[member];
+    if (kind_[member] == Kind::vertex) return {w[j / 2 + 1], w[n_ + 1]};
+    return {w[2 * j], w[2 * j + 1]};
+  }
 
   // Whether outer may contain inner: false only when their boxes say no.
   bool may_contain(unsigned outer, unsigned inner) const {
     if (!known(outer) || !known(inner)) return true;
-    const Value *o = box(outer), *in = box(inner);
-    for (unsigned k = 0; k < n_; k++) {
-      const Value *ob = o + 4 * k, *ib = in + 4 * k;
-      if (less(ib[0], ib[1], ob[0], ob[1]) || less(ob[2], ob[3], ib[2], ib[3])) return false;
-    }
+    for (unsigned k = 0; k < n_; k++)
+      if (bound(inner, 2 * k) < bound(outer, 2 * k) || bound(outer, 2 * k + 1) < bound(inner, 2 * k + 1))
+        return false;
     return true;
-  }
-
-  // a / b < c / d, denominators positive.
-  static bool less(Value a, Value b, Value c, Value d) {
-    if (b == d) return a < c;
-    return (__int128)a * d < (__int128)c * b;
   }
 
  private:
-  Value *box(unsigned member) { return bounds_.get() + (size_t)member * n_ * 4; }
+  enum class Kind : unsigned char { none, vertex, stored };
 
-  bool measure(Polyhedron *p, Value *box) const {
-    if ((p->flags & POLY_NEED_VERTICES) == POLY_TRACKING || (p->flags & POLY_NEED_FACETS) == POLY_TRACKING) return false;
-    if (p->Dimension != n_ || p->NbRays == 0 || p->NbLines != 0) return false;
+  // Per coordinate k, box entries 4k … 4k + 3 receive the least x as
+  // numerator and denominator, then the greatest, when the member has
+  // several vertices.
+  Kind measure(Polyhedron *p, Value *box) const {
+    if ((p->flags & POLY_NEED_VERTICES) == POLY_TRACKING || (p->flags & POLY_NEED_FACETS) == POLY_TRACKING)
+      return Kind::none;
+    if (p->Dimension != n_ || p->NbRays == 0 || p->NbLines != 0) return Kind::none;
     for (unsigned i = 0; i < p->NbRays; i++) {
       const Value *r = p->Rays[i];
-      const Value den = r[n_ + 1];
-      if (r[0] == 0 || den <= 0) return false;
+      if (r[0] == 0 || r[n_ + 1] <= 0) return Kind::none;
+    }
+    if (p->NbRays == 1) return Kind::vertex;
+    for (unsigned i = 0; i < p->NbRays; i++) {
+      const Value *r = p->Rays[i];
       for (unsigned k = 0; k < n_; k++) {
+        const Fraction x{r[k + 1], r[n_ + 1]};
         Value *b = box + 4 * k;
-        if (i == 0 || less(r[k + 1], den, b[0], b[1])) {
-          b[0] = r[k + 1];
-          b[1] = den;
+        if (i == 0 || x < Fraction{b[0], b[1]}) {
+          b[0] = x.num;
+          b[1] = x.den;
         }
-        if (i == 0 || less(b[2], b[3], r[k + 1], den)) {
-          b[2] = r[k + 1];
-          b[3] = den;
+        if (i == 0 || Fraction{b[2], b[3]} < x) {
+          b[2] = x.num;
+          b[3] = x.den;
         }
       }
     }
-    return true;
+    return Kind::stored;
   }
 
   unsigned n_ = 0, first_of_second_ = 0;
   bool ready_ = false;
   MallocOwner<Value[]> bounds_;
-  MallocOwner<bool[]> known_;
+  MallocOwner<const Value *[]> where_;
+  MallocOwner<Kind[]> kind_;
 };
 
 // The members of a domain that may contain a given member, found without
@@ -233,7 +258,7 @@ class Containers {
     // The deepest node holds at most the ceiling of count / 2^depth slots.
     unsigned depth = 0;
     while ((((size_t)count + ((size_t)1 << depth) - 1) >> depth) > kLeaf) depth++;
-    loose_ = take_block<Value>(((size_t)2 << depth) * boxes.dimension() * 4);
+    loose_ = take_block<Fraction>(((size_t)2 << depth) * boxes.dimension() * 2);
     if (!loose_) return;
     build(1, 0, count, 0);
     ready_ = true;
@@ -243,7 +268,7 @@ class Containers {
   bool contain(Polyhedron *p, unsigned inner) {
     if (!ready_ || !boxes_.known(inner)) return walk(p, inner);
     unsigned n = 0;
-    collect(1, 0, count_, boxes_.box(inner), inner, n);
+    collect(1, 0, count_, inner, n);
     std::sort(found_.get(), found_.get() + n);
     for (unsigned i = 0; i < n; i++)
       if (Polyhedron_Contains(outers_[found_[i]], p)) return true;
@@ -259,16 +284,11 @@ class Containers {
     return false;
   }
 
-  // Bound j of slot s's box as a fraction: j = 2k is the least x_k, 2k + 1
-  // the greatest.
-  const Value *bound(unsigned s, unsigned j) const { return boxes_.box(member_[s]) + 2 * j; }
-  Value *loose(unsigned node, unsigned j) {
-    return loose_.get() + ((size_t)node * boxes_.dimension() * 2 + j) * 2;
-  }
-  // Whether a value of bound j at v is looser than one at w.
-  static bool looser(unsigned j, const Value *v, const Value *w) {
-    return j % 2 == 0 ? VertexBoxes::less(v[0], v[1], w[0], w[1]) : VertexBoxes::less(w[0], w[1], v[0], v[1]);
-  }
+  // Bound j of slot s's box (j = 2k the least x_k, 2k + 1 the greatest).
+  Fraction bound(unsigned s, unsigned j) const { return boxes_.bound(member_[s], j); }
+  Fraction &loose(unsigned node, unsigned j) { return loose_[(size_t)node * boxes_.dimension() * 2 + j]; }
+  // Whether v is looser than w as bound j.
+  static bool looser(unsigned j, Fraction v, Fraction w) { return j % 2 == 0 ? v < w : w < v; }
 
   // Node of the slots order_[b … e). An inner node's loose bounds are the
   // looser of its children's, so each slot's box is read once, at its leaf.
@@ -276,51 +296,42 @@ class Containers {
     const unsigned n = boxes_.dimension();
     if (e - b <= kLeaf || n == 0) {
       for (unsigned j = 0; j < 2 * n; j++) {
-        Value *l = loose(node, j);
-        const Value *first = bound(order_[b], j);
-        l[0] = first[0];
-        l[1] = first[1];
+        Fraction &l = loose(node, j);
+        l = bound(order_[b], j);
         for (unsigned i = b + 1; i < e; i++) loosen(j, l, bound(order_[i], j));
       }
       return;
     }
     const unsigned j = depth % (2 * n), mid = b + (e - b) / 2;
-    std::nth_element(order_.get() + b, order_.get() + mid, order_.get() + e, [&](unsigned x, unsigned y) {
-      const Value *u = bound(x, j), *v = bound(y, j);
-      return VertexBoxes::less(u[0], u[1], v[0], v[1]);
-    });
+    std::nth_element(order_.get() + b, order_.get() + mid, order_.get() + e,
+                     [&](unsigned x, unsigned y) { return bound(x, j) < bound(y, j); });
     build(2 * node, b, mid, depth + 1);
     build(2 * node + 1, mid, e, depth + 1);
     for (unsigned k = 0; k < 2 * n; k++) {
-      Value *l = loose(node, k);
-      const Value *left = loose(2 * node, k);
-      l[0] = left[0];
-      l[1] = left[1];
+      Fraction &l = loose(node, k);
+      l = loose(2 * node, k);
       loosen(k, l, loose(2 * node + 1, k));
     }
   }
 
   // Bound j at l becomes v where v is looser.
-  static void loosen(unsigned j, Value *l, const Value *v) {
-    if (looser(j, v, l)) {
-      l[0] = v[0];
-      l[1] = v[1];
-    }
+  static void loosen(unsigned j, Fraction &l, Fraction v) {
+    if (looser(j, v, l)) l = v;
   }
 
-  void collect(unsigned node, unsigned b, unsigned e, const Value *inner_box, unsigned inner, unsigned &n) {
+  void collect(unsigned node, unsigned b, unsigned e, unsigned inner, unsigned &n) {
     const unsigned dims = boxes_.dimension();
     // No box below holds the inner one when even the loosest bound is tighter.
     for (unsigned j = 0; j < 2 * dims; j++)
-      if (looser(j, inner_box + 2 * j, loose(node, j))) return;
+      if (looser(j, boxes_.bound(inner, j), loose(node, j))) return;
     if (e - b <= kLeaf || dims == 0) {
       for (unsigned i = b; i < e; i++)
         if (boxes_.may_contain(member_[order_[i]], inner)) found_[n++] = order_[i];
       return;
     }
     const unsigned mid = b + (e - b) / 2;
-    collect(2 * node, b, mid, inner_box, inner, n);
-    collect(2 * node + 1, mid, e, inner_box, inner, n);
+    collect(2 * node, b, mid, inner, n);
+    collect(2 * node + 1, mid, e, inner, n);
   }
 
   const VertexBoxes &boxes_;
@@ -329,7 +340,7 @@ class Containers {
   unsigned count_;
   bool ready_ = false;
   MallocOwner<unsigned[]> found_, order_;
-  MallocOwner<Value[]> loose_;
+  MallocOwner<Fraction[]> loose_;
 };
 
 // A domain under construction that grows at its end in constant time.
