@@ -135,7 +135,8 @@ bool operator<(Fraction a, Fraction b) {
 // vertices alone get a box; the others, and pairs whose boxes nest, take the
 // full test (which then completes nothing that the test would not have). The
 // box of a single point is its vertex row, read where it is: domains of many
-// points are common, and a stored box would add half the size of each.
+// points are common, and a stored box would add a quarter (in twelve
+// dimensions) to a half (in three) to the storage of each.
 class VertexBoxes {
  public:
   VertexBoxes(Polyhedron *D1, Polyhedron *D2) {
