@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hedrona/domain.h"
+#include "kernel/domain.h"
 #include "polyhedron_check.h"
 
 #include "allocation_failure.h"
@@ -142,6 +143,12 @@ TEST(AllocationFailure, DomainOperationsReportAndReleaseEverything) {
          first->next = Polyhedron_Copy(a);
          second->next = Polyhedron_Copy(g);
          return DomainUnion(first.get(), second.get(), 0);
+       }},
+      {"hull_of_union", [&] {  // domain_test's hull of a union, without copies of the members
+         DomainOwner first(Polyhedron_Copy(g)), second(Polyhedron_Copy(a));
+         if (!first || !second) return (Polyhedron *)nullptr;
+         first->next = Polyhedron_Copy(b);
+         return hedrona_kernel::hull_of_union(first.get(), second.get(), 0);
        }},
       {"Polyhedron_Image (projection)", [&] { return Polyhedron_Image(a, projection.get(), 0); }},
       {"Polyhedron_Image (invertible)", [&] { return Polyhedron_Image(a, shear.get(), 0); }},
