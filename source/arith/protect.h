@@ -44,11 +44,16 @@ class ProtectedRegion {
 
 }  // namespace hedrona_internal
 
-#define PROTECT(what)                                                                             \
+#define PROTECT(what) PROTECT_AS(what, __func__)
+// A region opened in a helper on behalf of a public operation, whose entry
+// (and so every trace line and stack dump) names that operation.
+#define PROTECT_AS(what, function)                                                               \
   {                                                                                               \
-    hedrona_internal::ProtectedRegion hedrona_region_((what), __func__, __FILE__, __LINE__);     \
+    hedrona_internal::ProtectedRegion hedrona_region_((what), (function), __FILE__, __LINE__);   \
     bool hedrona_unwound_ = false;                                                                \
     try
+// RETHROW from such a region's handler, under the same name.
+#define RETHROW_AS(function) throw_exception(last_thrown_code, (function), __FILE__, __LINE__)
 #define ON_UNWIND                                               \
   catch (const HedronaUnwind &hedrona_unwind_) {                \
     if (!hedrona_region_.owns(hedrona_unwind_)) throw;          \

@@ -521,10 +521,11 @@ bool joins_run(Polyhedron *q, const Polyhedron *H) {
 
 // The hull of members[0 … count), count ≥ 1, as DomainConvex builds it: a
 // copy of the first member, then an AddRays step per further member, or per
-// run of members that one step may take.
+// run of members that one step may take. Its handler is DomainConvex's, and
+// traces name it so.
 Polyhedron *hull_of_members(Polyhedron *const *members, unsigned count, unsigned RayWorkspace) {
   Polyhedron *result = nullptr;
-  PROTECT(all_exceptions_mask) {
+  PROTECT_AS(all_exceptions_mask, "DomainConvex") {
     Polyhedron *D = members[0];
     Polyhedron_Complete(D, POLY_NEED_VERTICES);
     PolyhedronOwner H(Polyhedron_Copy(D));
@@ -560,7 +561,7 @@ Polyhedron *hull_of_members(Polyhedron *const *members, unsigned count, unsigned
     if (H && facets) remember_relation(H.get(), std::move(facets));
     result = H.release();
   } ON_UNWIND {
-    RETHROW();
+    RETHROW_AS("DomainConvex");
   } END_PROTECT
   return result;
 }

@@ -12,6 +12,7 @@
 #include "kernel/holders.h"
 #include "kernel/saturation.h"
 #include "points.h"
+#include "testing.h"
 #include "polyhedron_check.h"
 
 using namespace testing_support;
@@ -310,6 +311,37 @@ TEST(FastPaths, HullOfUnionIsTheHullOfTheUnionsCopies) {
   EXPECT_EQ(got->NbConstraints, 10u);
   EXPECT_EQ(got->NbRays, 32u);
   EXPECT_EQ(polyhedron_text(got.get()), polyhedron_text(expected.get()));
+}
+
+// The hull's handler belongs to DomainConvex whichever entry runs its steps:
+// an overflow's trace lines name it, as they did before the steps became a
+// shared helper.
+TEST(FastPaths, HullTracesNameDomainConvex) {
+  const Value big = (Value)1 << 40;  // the facets' constants need ~2^80
+  for (bool as_union : {false, true}) {
+    DomainOwner D1 = from_generators({{1, big, 1, 1}}, 4), D2 = from_generators({{1, 1, big, 1}}, 4);
+    Polyhedron *last = D2.get();
+    append_member(D2, last, from_generators({{1, 3, 7, 1}}, 4));
+    last = D1.get();
+    if (!as_union) append_member(D1, last, DomainOwner(Domain_Copy(D2.get())));
+    const int saved_mask = exception_trace_mask;
+    exception_trace_mask = overflow_error;
+    bool caught = false;
+    const std::string trace = testing_support::capture_stderr([&] {
+      CATCH(overflow_error) {
+        DomainOwner H(as_union ? hedrona_kernel::hull_of_union(D1.get(), D2.get(), 0) : DomainConvex(D1.get(), 0));
+        UNCATCH(overflow_error);
+      }
+      HANDLER { caught = true; }
+      END_CATCH
+    });
+    exception_trace_mask = saved_mask;
+    EXPECT_TRUE(caught);
+    EXPECT_NE(trace.find("AddRays(source/kernel/incremental.cpp:"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(") -> DomainConvex(source/kernel/domain.cpp:"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("exception 1/1: DomainConvex(source/kernel/domain.cpp:"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("hull_of"), std::string::npos) << trace;
+  }
 }
 
 TEST(FastPaths, HullOfUnionFailsAsTheUnionDoes) {
