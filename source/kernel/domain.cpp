@@ -139,11 +139,13 @@ bool operator<(Fraction a, Fraction b) {
 // dimensions) to a half (in three) to the storage of each.
 class VertexBoxes {
  public:
-  VertexBoxes(Polyhedron *D1, Polyhedron *D2) {
-    n_ = D1->Dimension;
-    unsigned members = 0, stored = 0;
+  // members1 and members2: the numbers of members of D1 and D2.
+  VertexBoxes(Polyhedron *D1, Polyhedron *D2, unsigned members1, unsigned members2)
+      : n_(D1->Dimension), first_of_second_(members1) {
+    const unsigned members = members1 + members2;
+    unsigned stored = 0;
     for (Polyhedron *D : {D1, D2})
-      for (Polyhedron *p = D; p; p = p->next, members++) stored += p->NbRays > 1;
+      for (Polyhedron *p = D; p; p = p->next) stored += p->NbRays > 1;
     bounds_ = take_block<Value>((size_t)stored * n_ * 4);
     where_ = take_block<const Value *>(members);
     kind_ = take_block<Kind>(members);
@@ -160,8 +162,6 @@ class VertexBoxes {
           free_box += (size_t)n_ * 4;
         }
       }
-    first_of_second_ = 0;
-    for (Polyhedron *p = D1; p; p = p->next) first_of_second_++;
     ready_ = true;
   }
 
@@ -222,7 +222,7 @@ class VertexBoxes {
     return Kind::stored;
   }
 
-  unsigned n_ = 0, first_of_second_ = 0;
+  const unsigned n_, first_of_second_;
   bool ready_ = false;
   MallocOwner<Value[]> bounds_;
   MallocOwner<const Value *[]> where_;
@@ -394,7 +394,7 @@ bool choose_union_members(Polyhedron *D1, Polyhedron *D2, Keep &&keep) {
   Polyhedron **of_D2 = outers.get(), **kept_of_D1 = outers.get() + members2;
   unsigned i = 0;
   for (Polyhedron *p = D2; p; p = p->next) of_D2[i++] = p;
-  VertexBoxes boxes(D1, D2);
+  VertexBoxes boxes(D1, D2, members1, members2);
   MallocOwner<unsigned[]> second = take_block<unsigned>(members2);
   if (second)
     for (i = 0; i < members2; i++) second[i] = boxes.index(true, i);
